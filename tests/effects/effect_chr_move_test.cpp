@@ -106,5 +106,25 @@ TEST_F(EffectChrMoveTest, ItEndsWhenTheCharacterLeavesItsSlotDiesOrTheTimeIsUp) 
     }
 }
 
+TEST_F(EffectChrMoveTest, TheScriptFollowsTheCharacterAtItsModelHeightUntilItDies) {
+    unit->height = 3000;
+    HoNewEffectChrMove e;
+    ASSERT_EQ(e.Start(unit.get(), 60700, 10), 1);
+    const HoNewParticleEmitter& script = MainParticleScripts.emitters[size_t(e.script)];
+    unit->pX = 5120;
+    unit->pY = 10240;
+    e.Main();
+    EXPECT_EQ(e.live, 1);
+    EXPECT_NEAR(script.position[0] * 256.0f, 5120.0f, 1.0f);
+    EXPECT_NEAR(script.position[1] * 256.0f, 10240.0f + 3000.0f, 1.0f);
+    EXPECT_NEAR(script.position[2] * 256.0f, 7680.0f, 1.0f);
+    smMOTIONDEF dead{};
+    dead.stateCode = MOTION_STATE_DIE;
+    testing_support::ScopedValue<smMOTIONDEF*> motion{unit->motion, &dead};
+    e.Main();
+    EXPECT_EQ(e.live, 0) << "dead: it stops";
+    EXPECT_EQ(script.stopEmitting, 1);
+}
+
 } // namespace
 } // namespace effect_test

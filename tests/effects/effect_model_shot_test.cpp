@@ -1,6 +1,7 @@
 // Model shots: the start by code, the arrivals (once, then the model plays out in place), the
 // arc of the bombs onto the ground, the ring arrows striking the ground, the web shot that never
 // arrives, the rains that drop a ring, the looping flight and the ribbon trail.
+#include "effect_sound_fixture.h"
 #include "recipe_fixture.h"
 
 #include "effects/objects/effect_model_shot.h"
@@ -126,6 +127,31 @@ TEST_F(EffectModelShotTest, AStraightShotArrivesOnceAndPlaysOutInPlace) {
         }
         EXPECT_EQ(s->live, 0) << c.code;
         EXPECT_FLOAT_EQ(s->offset[0], x) << c.code;
+        delete s;
+    }
+}
+
+TEST_F(EffectModelShotTest, EachArrivalPlaysTheSoundOfItsCode) {
+    using live_effect_test::ScopedEffectSounds;
+    ScopedEffectSounds sounds(game.dir(), {});
+    const int heard[] = {4129, 4865, 4866};
+    for (int code : heard)
+        sounds.LoadEffect(game.dir(), code);
+    const struct {
+        int code;
+        int sound; // 0: none
+    } cases[] = {
+        {60752, 4129}, {0x1010002, 4129}, {0x4010003, 4866}, {0x4010004, 4865}, {35000, 0}, {0x3020001, 0},
+    };
+    for (const auto& c : cases) {
+        ScopedEffectSounds::StopAll();
+        EffectObjects.DeleteAll();
+        HoEffectPatDest* s = Shot(c.code, 2000, 0, 0);
+        s->Main();
+        EXPECT_TRUE(s->flightState == MODEL_SHOT_ARRIVED || !s->live) << c.code << " arrives at once";
+        for (int code : heard)
+            EXPECT_EQ(ScopedEffectSounds::PlayingEffect(code), code == c.sound)
+                << c.code << " sound " << code;
         delete s;
     }
 }

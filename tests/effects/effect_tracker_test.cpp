@@ -18,8 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace effect_test {
@@ -43,6 +47,76 @@ TEST_F(EffectTrackerTest, ATrackerWithin800UnitsArrivesInItsFirstStepAndStartsIt
     EXPECT_EQ(tracker->live, 0);
     EXPECT_LT(system->emissionTime, 0.0f) << "the carried effect stops emitting with it";
     EXPECT_EQ(Members(EffectObjects.groups[1]), 14) << "the power burst 35200";
+}
+
+// What an effect start left in the manager: each object's kind (a billboard with its animation),
+// the animations found missing and the particle scripts running.
+std::vector<std::string> StartedEffects() {
+    std::vector<std::string> out;
+    const auto note = [&](const HoEffectObject* e) {
+        if (!e) return;
+        std::string kind = typeid(*e).name();
+        if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e))
+            kind += " " + std::to_string(b->animation);
+        out.push_back(kind);
+    };
+    for (const EffectObjectGroup& g : EffectObjects.groups)
+        for (const HoEffectObject* m : g.members)
+            note(m);
+    for (const HoEffectObject* e : EffectObjects.sorted)
+        note(e);
+    for (const HoEffectObject* e : EffectObjects.unsorted)
+        note(e);
+    out.push_back("missing " + std::to_string(effect_recipes::CountMissingAnimations()));
+    out.push_back("scripts " + std::to_string(MainParticleScripts.emitters.size()));
+    return out;
+}
+
+TEST_F(EffectTrackerTest, EachCodeArrivingStartsTheImpactOfItsRowAtItsPoint) {
+    const auto hit = [](int code) { return [code] { StartMonsterHitEffect(0, 0, 0, code); }; };
+    const auto object = [](int code) { return [code] { StartEffectObject(0, 0, 0, code, 1); }; };
+    const struct {
+        int code;
+        std::function<void()> impact; // started where the tracker stands
+    } cases[] = {
+        {35100, hit(35200)},
+        {35101, hit(35201)},
+        {35202, hit(35201)},
+        {35102, hit(35102)},
+        {35300, hit(35400)},
+        {35301, hit(35401)},
+        {35203, hit(30000)},
+        {60601, object(60651)},
+        {60602, object(60650)},
+        {60730, [] { StartMonsterHitEffect(0, 0, 0, 60731), StartMonsterHitEffect(0, 0, 0, 60731); }},
+        {29002, object(3200)},
+        {35000, hit(30000)},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsBefore = MainParticleScripts.emitters.size();
+        c.impact();
+        std::vector<std::string> want = StartedEffects();
+        ASSERT_GT(want.size(), 2u) << c.code << ": the impact starts something";
+        want.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsBefore);
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsThen = MainParticleScripts.emitters.size();
+
+        HoParticleSystem carried;
+        carried.live = 1;
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 700, 0, 0, c.code, &carried, 1), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        t.Main();
+        EXPECT_EQ(t.live, 0) << c.code;
+        EXPECT_LT(carried.emissionTime, 0.0f) << c.code;
+        std::vector<std::string> got = StartedEffects();
+        got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+        EXPECT_EQ(got, want) << c.code;
+    }
 }
 
 TEST_F(EffectTrackerTest, ATrackerPassingNearEndsThreeStepsAfterItFirstCameNear) {
@@ -281,6 +355,176 @@ TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
     for (const smFADELIGHT& l : FadingLights)
         lit += l.active && l.r == 255 && l.g == 50;
     EXPECT_EQ(lit, 1);
+}
+
+TEST_F(EffectTrackerTest, TrailingTrackersLeaveTheHitOfTheirRowEveryFourthStep) {
+    const struct {
+        int code;
+        int trail;
+    } cases[] = {{35101, 29001}, {35202, 29006}, {35203, 29007}, {60730, 60730}, {35102, 29005}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsBefore = MainParticleScripts.emitters.size();
+        StartMonsterHitEffect(0, 0, 0, c.trail);
+        std::vector<std::string> want = StartedEffects();
+        want.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsBefore);
+        ASSERT_GT(want.size(), 2u) << c.trail << ": the trail's hit starts something";
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsThen = MainParticleScripts.emitters.size();
+        const std::vector<std::string> none = {"missing 0", "scripts 0"};
+
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 1000000, 0, 0, c.code, nullptr, 1), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        for (int step = 1; step <= 3; ++step) {
+            t.Main();
+            std::vector<std::string> got = StartedEffects();
+            got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+            EXPECT_EQ(got, none) << c.code << " step " << step;
+        }
+        t.Main();
+        std::vector<std::string> got = StartedEffects();
+        got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+        EXPECT_EQ(got, want) << c.code << " step 4";
+        EXPECT_EQ(t.live, 1) << c.code;
+    }
+}
+
+TEST_F(EffectTrackerTest, SparkTrackersSparkEveryThirdStepAndEndWithTheirFlashWithin1000) {
+    const struct {
+        int code;
+        int spark;
+        int flash;
+    } cases[] = {{0x1020004, 24000, 24001}, {0x7100001, 24003, 24004}};
+    // What a start leaves, counted from an empty manager.
+    const auto leaves = [](const std::function<void()>& start) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t before = MainParticleScripts.emitters.size();
+        start();
+        std::vector<std::string> out = StartedEffects();
+        out.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - before);
+        return out;
+    };
+    for (const auto& c : cases) {
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 0, 0, 100000, c.code, nullptr, 8), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        const std::vector<std::string> spark = leaves([&] { StartFollowSparkEffect(0, 0, 0, c.spark, &t); });
+        ASSERT_GT(spark.size(), 2u) << c.code;
+        const std::vector<std::string> none = {"missing 0", "scripts 0"};
+        EXPECT_EQ(leaves([&] { t.Main(); }), none) << c.code << " step 1";
+        EXPECT_EQ(leaves([&] { t.Main(); }), none) << c.code << " step 2";
+        EXPECT_EQ(leaves([&] { t.Main(); }), spark) << c.code << " step 3";
+
+        const std::vector<std::string> flash = leaves([&] { StartEffectObject(0, 0, 0, c.flash, 8); });
+        HoEffectTracker near;
+        ASSERT_EQ(near.Start(0, 0, 0, 0, 0, 999, c.code, nullptr, 8), 1);
+        EXPECT_EQ(near.followUp, 8);
+        EXPECT_EQ(leaves([&] { near.Main(); }), flash) << c.code;
+        EXPECT_EQ(near.live, 0) << c.code;
+    }
+    EffectObjects.DeleteAll(); // the sparks follow trackers of this test
+}
+
+// A script whose system carries the script's own name, so an emitter shows which script it runs.
+void NamedScript(const char* name) {
+    const std::string text = std::string("ParticleSystem \"") + name +
+                             "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+    MainParticleScripts.store.AddScript(text.c_str(), name);
+}
+std::multiset<std::string> RunningScripts() {
+    std::multiset<std::string> out;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.alive) out.insert(e.systemName);
+    return out;
+}
+
+TEST_F(EffectTrackerTest, EachScriptShotEndsWithTheImpactScriptAndLightOfItsRow) {
+    const struct {
+        int code;
+        const char* impact;
+        int colour[3];
+        int strength;
+    } cases[] = {
+        {60710, "ZeltMummyHit", {200, 44, 21}, 150},
+        {70000, "SerqbusHit1", {100, 100, 255}, 150},
+        {70001, "SerqbusHit2", {255, 50, 50}, 150},
+        {70002, "SerqbusHit3", {108, 8, 136}, 200},
+    };
+    for (const auto& c : cases)
+        NamedScript(c.impact);
+    for (const auto& c : cases) {
+        ClearFadingLights();
+        for (HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            e.alive = 0;
+        HoNewEffectMove shot;
+        // Five map units off: within ten, it arrives in its first step.
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 5 * 256, 300, 0, c.code), 1) << c.code;
+        shot.Main();
+        EXPECT_EQ(shot.live, 0) << c.code;
+        std::vector<std::string> ran;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.alive) ran.push_back(e.systemName);
+        EXPECT_EQ(ran, std::vector<std::string>{c.impact}) << c.code;
+        const std::vector<const smFADELIGHT*> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << c.code;
+        const smFADELIGHT& l = *lights[0];
+        EXPECT_EQ((std::vector<int>{l.r, l.g, l.b, l.a, l.strength, l.fadeStep}),
+                  (std::vector<int>{c.colour[0], c.colour[1], c.colour[2], 255, c.strength, 2}))
+            << c.code;
+        EXPECT_EQ((std::vector<int>{l.x, l.y, l.z}), (std::vector<int>{5 * 256, 300, 0}))
+            << c.code << " at the target";
+    }
+}
+
+TEST_F(EffectTrackerTest, TwoScriptMovesStartTheirScriptsInTheFirstStepAndEndWithin20MapUnits) {
+    const struct {
+        int code;
+        const char* kept;
+        const char* other; // null: none
+    } cases[] = {
+        {35634, "StygianlordParticle1", "StygianlordParticle3"},
+        {60680, "IceColdEyeSkill1", "StygianlordParticle3"},
+        {60681, "RedEyeHit2", "RedEyeHit4"},
+        {60750, "Skill5_Mecanician_LandMining", nullptr},
+    };
+    for (const auto& c : cases) {
+        NamedScript(c.kept);
+        if (c.other) NamedScript(c.other);
+    }
+    for (const auto& c : cases) {
+        for (HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            e.alive = 0;
+        HoNewEffectMove shot;
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 200 * 256, 0, 0, c.code), 1) << c.code;
+        EXPECT_TRUE(RunningScripts().empty()) << c.code << ": nothing before the first step";
+        shot.Main();
+        std::multiset<std::string> want{c.kept};
+        if (c.other) want.insert(c.other);
+        EXPECT_EQ(RunningScripts(), want) << c.code;
+        ASSERT_NE(shot.scripts[0], -1) << c.code;
+        EXPECT_EQ(MainParticleScripts.emitters[size_t(shot.scripts[0])].systemName, c.kept) << c.code;
+        shot.Main();
+        EXPECT_EQ(RunningScripts(), want) << c.code << ": started once";
+        EXPECT_EQ(shot.live, 1) << c.code;
+
+        const struct {
+            int mapUnits;
+            bool ends;
+        } reaches[] = {{19, true}, {21, false}};
+        for (const auto& r : reaches) {
+            HoNewEffectMove near;
+            ASSERT_EQ(near.StartShot(0, 0, 0, r.mapUnits * 256, 0, 0, c.code), 1);
+            near.Main();
+            EXPECT_EQ(near.live == 0, r.ends) << c.code << " at " << r.mapUnits;
+            if (r.ends) EXPECT_EQ(near.scripts[0], -1) << c.code << ": the kept script let go";
+        }
+    }
 }
 
 TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree) {
