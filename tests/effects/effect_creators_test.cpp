@@ -194,6 +194,75 @@ TEST_F(EffectCreatorsTest, DelaysFollowTheRecipe) {
     EXPECT_EQ(Delays(EffectObjects.groups[0]), (std::vector<int>{0, 2, 4, 6}));
 }
 
+// Every member of each recipe with a fixed make-up, in the order made: what it is (a billboard
+// that plays once, a burst particle or a flyer), its delay, its size, its height above the point
+// (within the row's random spread), its flag value and a flyer's speed. A row that swaps a delay,
+// a size, a flag or a lift with its neighbour's fails here.
+TEST_F(EffectCreatorsTest, EachFixedRecipeMakesItsMembersInOrder) {
+    enum Kind { Plain, Burst, Fly };
+    struct Member {
+        Kind kind;
+        int delay, width, height, dy, spread, flag, speed;
+    };
+    const auto plain = [](int delay, int size = 0) { return Member{Plain, delay, size, size, 0, 0, 1, 0}; };
+    const auto repeat = [](std::vector<Member> out, int n, const auto& make) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(make(i));
+        return out;
+    };
+    const auto absorb = [](int) { return Member{Burst, 0, 8, 8, -5000, 0, 97, 0}; };
+    const auto dust = [](int i) { return Member{Burst, i, 10, 10, -2000, 0, 97, 0}; };
+    const auto spark = [](int) { return Member{Fly, 0, 3, 500, -500, 999, 20, 300}; };
+    const auto ret = [](int i) { return Member{Burst, 4 * i, 16, 16, -5000, 0, 97, 0}; };
+    const struct {
+        int code;
+        std::vector<Member> members;
+    } cases[] = {
+        {100, {plain(0)}},
+        {150, {plain(0)}},
+        {200, {plain(0, 120), plain(0)}},
+        {210, {plain(0), plain(4), plain(8)}},
+        {1350, {plain(0), plain(1), plain(5)}},
+        {1400, repeat({}, 100, ret)},
+        {5000, repeat({}, 1, absorb)},
+        {7000, {plain(0), plain(2), plain(4), plain(6)}},
+        {24000, repeat({plain(0)}, 3, spark)},
+        {24003, repeat({plain(0), plain(4)}, 2, spark)},
+        {35401, {plain(0)}},
+        {53000, repeat({}, 5, dust)},
+    };
+    for (const char* n : {"NormalHit1", "NormalHit2", "Light1", "CriticalHit1", "CriticalHit21",
+                          "ScoutHawkLight", "ScoutHawkGate", "ReturnParticle1", "PhysicalAbsorbParticle2",
+                          "SkillPhysicalAbsorb1", "SkillSpark2", "SkillSpark1", "SkillSpiritImpact2",
+                          "SkillSpiritImpact1", "SkillArrowOfRage1", "SkillMechanicBombDust1"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), int(c.members.size())) << c.code;
+        for (int i = 0; i < int(c.members.size()); ++i) {
+            const Member& want = c.members[i];
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(g.members[i]);
+            ASSERT_NE(b, nullptr) << c.code << " member " << i;
+            EXPECT_EQ(b->live, 1) << c.code << " member " << i;
+            const auto* particle = dynamic_cast<const HoPhysicsParticle*>(b->physics);
+            const auto* flight = dynamic_cast<const HoPhysicsDest*>(b->physics);
+            const Kind kind = particle ? Burst : flight ? Fly : Plain;
+            EXPECT_EQ(kind, want.kind) << c.code << " member " << i;
+            EXPECT_EQ(g.delays[i], want.delay) << c.code << " member " << i;
+            EXPECT_EQ(b->sizeX, float(want.width)) << c.code << " member " << i;
+            EXPECT_EQ(b->sizeY, float(want.height)) << c.code << " member " << i;
+            EXPECT_GE(b->position[1] + b->offset[1], 20000.0f + want.dy) << c.code << " member " << i;
+            EXPECT_LE(b->position[1] + b->offset[1], 20000.0f + want.dy + want.spread)
+                << c.code << " member " << i;
+            EXPECT_EQ(b->flags & 0x7f, want.flag) << c.code << " member " << i;
+            EXPECT_EQ(b->playMode, kind == Plain ? 100 : 300) << c.code << " member " << i;
+            if (flight) EXPECT_EQ(flight->speed, want.speed) << c.code << " member " << i;
+        }
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
