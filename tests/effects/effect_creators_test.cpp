@@ -263,6 +263,64 @@ TEST_F(EffectCreatorsTest, EachFixedRecipeMakesItsMembersInOrder) {
     }
 }
 
+// Every burst particle of every recipe that throws them, wherever it was placed: its launch speed
+// across and up, its gravity, its life, its orbit over the life (none for flag 18), its size and
+// flag value, and how many the recipe throws of that shape.
+TEST_F(EffectCreatorsTest, EachRecipesBurstParticlesLaunchWithTheirRowsShape) {
+    const struct {
+        int code, p, width, height, hLo, hHi, vLo, vHi, gLo, gHi, lifeLo, lifeHi, orbit, flag, count;
+    } cases[] = {
+        {600, 1, 8, 8, 70, 70, 70, 70, -5, -3, 55, 74, 1865, 97, 30},
+        {1400, 1, 16, 16, 400, 400, 200, 200, 2, 4, 200, 219, 1365, 97, 100},
+        {3000, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+        {3200, 1, 10, 70, 150, 299, 240, 489, -10, -6, 55, 74, 0, 18, 20},
+        {3500, 1, 10, 10, 70, 70, 200, 200, -8, -6, 60, 79, 2048, 97, 20},
+        {3500, 1, 16, 16, 70, 70, 200, 200, 2, 4, 80, 99, 1365, 97, 20},
+        {5000, 1, 8, 8, 70, 70, 200, 200, 2, 4, 20, 39, 1365, 97, 1},
+        {53000, 1, 10, 10, 100, 100, 100, 100, 6, 8, 10, 29, 1365, 97, 5},
+        {56000, 1, 7, 7, 50, 50, 100, 100, 3, 7, 40, 59, 1365, 97, 20},
+        {60650, 1, 8, 50, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+        {60651, 2, 8, 90, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 14},
+        {60751, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 110},
+        {60752, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+    };
+    for (const char* n : {"Potion1", "ReturnParticle1", "ParticleMeteo1", "PhysicalAbsorbParticle2",
+                          "SkillMechanicBombDust1", "ParticleMeteo1_blue", "MonsterIBomberHit_Scatter"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, c.p);
+        std::vector<const HoPrimitiveBillboard*> bursts;
+        const auto note = [&](const HoEffectObject* e) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e);
+            if (b && dynamic_cast<const HoPhysicsParticle*>(b->physics) && b->sizeX == float(c.width) &&
+                b->sizeY == float(c.height))
+                bursts.push_back(b);
+        };
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members)
+                note(m);
+        for (const HoEffectObject* e : EffectObjects.unsorted)
+            note(e);
+        ASSERT_EQ(int(bursts.size()), c.count) << c.code;
+        for (const HoPrimitiveBillboard* b : bursts) {
+            const auto& q = *static_cast<const HoPhysicsParticle*>(b->physics);
+            EXPECT_EQ(b->flags, c.flag | BILLBOARD_PHYSICS_PARTICLE) << c.code;
+            EXPECT_EQ(b->playMode, 300) << c.code;
+            const double across = std::hypot(q.vector[0], q.vector[2]);
+            EXPECT_GE(across, c.hLo - 1.5) << c.code;
+            EXPECT_LE(across, c.hHi + 1.5) << c.code;
+            EXPECT_GE(q.vector[1], float(c.vLo)) << c.code;
+            EXPECT_LE(q.vector[1], float(c.vHi)) << c.code;
+            EXPECT_GE(q.verticalSpeed, float(c.gLo)) << c.code;
+            EXPECT_LE(q.verticalSpeed, float(c.gHi)) << c.code;
+            EXPECT_GE(q.stepsLeft, c.lifeLo) << c.code;
+            EXPECT_LE(q.stepsLeft, c.lifeHi) << c.code;
+            EXPECT_FLOAT_EQ(q.driftStep[1], float(c.orbit / q.stepsLeft)) << c.code;
+        }
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
