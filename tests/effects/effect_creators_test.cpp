@@ -321,6 +321,52 @@ TEST_F(EffectCreatorsTest, EachRecipesBurstParticlesLaunchWithTheirRowsShape) {
     }
 }
 
+// Every flyer of every recipe that sends them: its width, its length, its speed, its flag value,
+// the height of its target around the point, and how many the recipe sends of that shape.
+TEST_F(EffectCreatorsTest, EachRecipesFlyersHaveTheirRowsShape) {
+    const struct {
+        int code, p, width, flag, lengthLo, lengthHi, speedLo, speedHi, targetLo, targetHi, count;
+    } cases[] = {
+        {3000, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 12},
+        {3200, 1, 25, 20, 100, 399, 700, 700, 10000, 10099, 20},
+        {3500, 1, 30, 20, 900, 900, 800, 800, 3000, 3000, 25},
+        {3500, 1, 30, 18, 800, 800, 800, 800, 0, 0, 20},
+        {24000, 1, 3, 20, 500, 500, 300, 300, -900, 900, 3},
+        {24001, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {24002, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {24003, 1, 3, 20, 500, 500, 300, 300, -10000, 10000, 2},
+        {24004, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {54000, 1, 10, 18, 200, 249, 200, 200, -8100, 8100, 8},
+        {56000, 1, 10, 20, 400, 400, 600, 600, -3400, -3001, 10},
+        {60650, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 12},
+        {60751, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 120},
+        {60752, 3, 25, 20, 100, 399, 600, 600, -9216, 9216, 20},
+    };
+    for (const char* n : {"SkillSpark1", "SkillSpark4", "SkillSpiritImpact1", "MonsterMephit2",
+                          "ParticleMeteo2", "Return1", "ParticleMeteo1_blue", "MonsterIBomberHit_Line"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, c.p);
+        int count = 0;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members) {
+                const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(m);
+                const auto* f = b ? dynamic_cast<const HoPhysicsDest*>(b->physics) : nullptr;
+                if (!f || b->sizeX != float(c.width) || b->flags != c.flag) continue;
+                ++count;
+                EXPECT_EQ(b->playMode, 300) << c.code;
+                EXPECT_GE(b->sizeY, float(c.lengthLo)) << c.code;
+                EXPECT_LE(b->sizeY, float(c.lengthHi)) << c.code;
+                EXPECT_GE(f->speed, c.speedLo) << c.code;
+                EXPECT_LE(f->speed, c.speedHi) << c.code;
+                EXPECT_GE(f->destination[1], 20000 + c.targetLo) << c.code;
+                EXPECT_LE(f->destination[1], 20000 + c.targetHi) << c.code;
+            }
+        EXPECT_EQ(count, c.count) << c.code;
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
