@@ -367,6 +367,39 @@ TEST_F(EffectCreatorsTest, EachRecipesFlyersHaveTheirRowsShape) {
     }
 }
 
+// The recipes that take sorted slots: how many billboards, their size, play mode and where they
+// stand around the point (within the row's random spread on each axis).
+TEST_F(EffectCreatorsTest, EachSortedSlotRecipePlacesItsBillboards) {
+    const struct {
+        int code, count, width, height, mode, xLo, xHi, yLo, yHi;
+    } cases[] = {
+        {900, 1, 0, 0, 100, 0, 0, 0, 0},    {1000, 1, 120, 120, 100, 0, 0, 0, 0},
+        {1200, 1, 5, 5, 100, 0, 0, 0, 0},   {1300, 20, 3, 3, 300, -110000, -110000 + 22 * 9999, 0, 3 * 9999},
+        {4000, 1, 0, 0, 100, 0, 49, 0, 49},
+    };
+    for (const char* n : {"Blood1", "Gas1", "Light1", "Bandi1", "SkillMechanicBombDust1"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(5000, 20000, 7000, c.code, 1);
+        ASSERT_EQ(Filled(EffectObjects.sorted), c.count) << c.code;
+        for (int i = 0; i < c.count; ++i) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(EffectObjects.sorted[i]);
+            ASSERT_NE(b, nullptr) << c.code;
+            EXPECT_EQ(b->live, 1) << c.code;
+            EXPECT_EQ(b->playMode, c.mode) << c.code;
+            EXPECT_EQ(b->sizeX, float(c.width)) << c.code;
+            EXPECT_EQ(b->sizeY, float(c.height)) << c.code;
+            EXPECT_GE(b->position[0], 5000.0f + c.xLo) << c.code;
+            EXPECT_LE(b->position[0], 5000.0f + c.xHi) << c.code;
+            EXPECT_GE(b->position[2], 7000.0f + c.xLo) << c.code;
+            EXPECT_LE(b->position[2], 7000.0f + c.xHi) << c.code;
+            EXPECT_GE(b->position[1], 20000.0f + c.yLo) << c.code;
+            EXPECT_LE(b->position[1], 20000.0f + c.yHi) << c.code;
+        }
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
