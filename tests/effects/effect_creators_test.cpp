@@ -416,6 +416,39 @@ TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsB
         g.active = 0;
 }
 
+// What each recipe leaves when a table runs out before it starts: its answer, the members of the
+// group it took (if any), the sorted billboards it placed and the fading lights it started.
+TEST_F(EffectCreatorsTest, WhenSlotsOrGroupsRunOutEachRecipeStopsAsItsRowSays) {
+    enum Full { Sorted, Unsorted, Groups };
+    const struct {
+        Full full;
+        int code, result, members, sorted, lights;
+    } cases[] = {
+        {Sorted, 900, 0, 0, 0, 0},   {Sorted, 1000, 0, 0, 0, 0},  {Sorted, 1300, 0, 0, 0, 0},
+        {Sorted, 3200, 0, 0, 0, 1},  {Sorted, 600, 1, 0, 0, 0},   {Unsorted, 300, 0, 5, 0, 1},
+        {Unsorted, 600, 1, 0, 1, 0}, {Groups, 300, 0, 0, 0, 0},   {Groups, 3500, 0, 0, 0, 1},
+        {Groups, 56000, 0, 0, 0, 1}, {Groups, 60751, 0, 0, 0, 1}, {Groups, 3000, 0, 0, 0, 1},
+        {Groups, 24001, 0, 0, 0, 1}, {Groups, 100, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        HoEffectObject*(&slots)[EFFECT_SLOT_MAX] =
+            c.full == Sorted ? EffectObjects.sorted : EffectObjects.unsorted;
+        if (c.full != Groups)
+            for (HoEffectObject*& e : slots)
+                e = new HoEffectObject();
+        // The last group stays free when the groups are not the table that runs out.
+        for (int i = 0; i < EFFECT_GROUP_MAX; ++i)
+            EffectObjects.groups[i].active = c.full == Groups || i < EFFECT_GROUP_MAX - 1;
+        EXPECT_EQ(EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1), c.result) << c.code;
+        EXPECT_EQ(Members(EffectObjects.groups[EFFECT_GROUP_MAX - 1]), c.members) << c.code;
+        if (c.full != Sorted) EXPECT_EQ(Filled(EffectObjects.sorted), c.sorted) << c.code;
+        EXPECT_EQ(int(Lights().size()), c.lights) << c.code;
+        AllGroupsBusy(0);
+    }
+}
+
 TEST_F(EffectCreatorsTest, LevelUpSlidesItsSideSpritesInFromBothSidesAboveTheSparks) {
     for (const char* n : {"LevelUpParticle1", "LevelUp", "LevelUp1Left", "LevelUp1Right"})
         Known(n);
