@@ -6,6 +6,7 @@
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/particle_emitters.h"
@@ -611,6 +612,33 @@ TEST_F(EffectCreatorsTest, DustBowAndBillboardCreators) {
         EffectObjects.unsorted[i] = new HoEffectObject();
     EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1500), 0);
     EXPECT_EQ(EffectObjects.AddBillboard(0, 0, 0, "Dust1.ini"), 0);
+}
+
+// The long bow burst flies the round spark texture (slot 4 of the particle textures), the short
+// one the dust (slot 0), each with the colour and alpha given.
+TEST_F(EffectCreatorsTest, BowBurstsTakeTheirOwnStartAndTexture) {
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    for (int i = 0; i < EFFECT_OBJECT_RESOURCE_MAX; ++i)
+        EffectObjects.particleTextures[i] = 100 + i;
+    const struct {
+        int code, texture;
+        bool shortBurst;
+    } cases[] = {{1500, 104, false}, {2520, 100, true}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateBowEffect(10, 20, 30, 1, 2, 3, 40, c.code), 1);
+        const auto* bow = dynamic_cast<const HoParticleBow*>(EffectObjects.unsorted[0]);
+        ASSERT_NE(bow, nullptr) << c.code;
+        EXPECT_EQ(bow->texture, c.texture) << c.code;
+        HoParticleBow want;
+        if (c.shortBurst)
+            want.StartShortBurst(10, 20, 30, 1, 2, 3, 40, c.texture);
+        else
+            want.StartBurst(10, 20, 30, 1, 2, 3, 40, c.texture);
+        EXPECT_EQ(bow->emissionTime, want.emissionTime) << c.code;
+        EXPECT_EQ(bow->lifetime, want.lifetime) << c.code;
+    }
 }
 
 TEST_F(EffectCreatorsTest, TheGameStartModelRisesOnceBelowThePoint) {
