@@ -641,6 +641,37 @@ TEST_F(EffectCreatorsTest, BowBurstsTakeTheirOwnStartAndTexture) {
     }
 }
 
+// The single-billboard helpers answer 1 whenever a slot was free, even for a name the data lacks
+// (that billboard is placed not live and goes at the manager's next step), and 0 when their table
+// is full.
+TEST_F(EffectCreatorsTest, SingleBillboardHelpersAnswerByTheirSlotNotByTheName) {
+    Known("Gas1");
+    const struct {
+        bool sorted, full;
+        const char* name;
+        int result, live;
+    } cases[] = {
+        {true, false, "Gas1.ini", 1, 1},     {true, false, "Nowhere.ini", 1, 0},
+        {true, true, "Gas1.ini", 0, -1},     {false, false, "Gas1.ini", 1, 1},
+        {false, false, "Nowhere.ini", 1, 0}, {false, true, "Gas1.ini", 0, -1},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        HoEffectObject*(&slots)[EFFECT_SLOT_MAX] = c.sorted ? EffectObjects.sorted : EffectObjects.unsorted;
+        if (c.full)
+            for (HoEffectObject*& e : slots)
+                e = new HoEffectObject();
+        const int result = c.sorted ? EffectObjects.AddSizedBillboard(1, 2, 3, 40, 50, c.name)
+                                    : EffectObjects.AddBillboard(1, 2, 3, c.name);
+        EXPECT_EQ(result, c.result) << c.name << c.sorted;
+        if (c.live < 0) continue;
+        const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(slots[0]);
+        ASSERT_NE(b, nullptr) << c.name << c.sorted;
+        EXPECT_EQ(b->live, c.live) << c.name << c.sorted;
+        if (c.live) EXPECT_EQ(b->sizeX, c.sorted ? 40.0f : 0.0f) << c.name << c.sorted;
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheGameStartModelRisesOnceBelowThePoint) {
     EffectObjects.endFrames[0] = 2;
     EffectObjects.CreateEffectObject(100, 5000, 300, 500, 1);
