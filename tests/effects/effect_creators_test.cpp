@@ -401,6 +401,34 @@ TEST_F(EffectCreatorsTest, EachSortedSlotRecipePlacesItsBillboards) {
     }
 }
 
+// The warps' flyers stand on rings around the point: each starts on its ring, at the ring's
+// height, and flies to the target ring.
+TEST_F(EffectCreatorsTest, WarpFlyersRiseFromTheirRings) {
+    const struct {
+        int code, width, flag, startRadius, endRadius, startDy;
+    } cases[] = {
+        {3500, 30, 20, 3000, 3100, -9000},
+        {3500, 30, 18, 2000, 2000, -4000},
+        {56000, 10, 20, 1600, 1600, -4000},
+    };
+    Known("Return1");
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1);
+        int count = 0;
+        for (const HoEffectObject* m : EffectObjects.groups[0].members) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(m);
+            const auto* f = b ? dynamic_cast<const HoPhysicsDest*>(b->physics) : nullptr;
+            if (!f || b->sizeX != float(c.width) || b->flags != c.flag) continue;
+            ++count;
+            EXPECT_NEAR(std::hypot(b->position[0], b->position[2]), c.startRadius, 3.0) << c.code;
+            EXPECT_EQ(b->position[1], 20000.0f + c.startDy) << c.code;
+            EXPECT_NEAR(std::hypot(f->destination[0], f->destination[2]), c.endRadius, 3.0) << c.code;
+        }
+        EXPECT_GT(count, 0) << c.code;
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
