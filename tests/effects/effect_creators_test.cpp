@@ -6,6 +6,7 @@
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/particle_emitters.h"
@@ -194,6 +195,240 @@ TEST_F(EffectCreatorsTest, DelaysFollowTheRecipe) {
     EXPECT_EQ(Delays(EffectObjects.groups[0]), (std::vector<int>{0, 2, 4, 6}));
 }
 
+// Every member of each recipe with a fixed make-up, in the order made: what it is (a billboard
+// that plays once, a burst particle or a flyer), its delay, its size, its height above the point
+// (within the row's random spread), its flag value and a flyer's speed. A row that swaps a delay,
+// a size, a flag or a lift with its neighbour's fails here.
+TEST_F(EffectCreatorsTest, EachFixedRecipeMakesItsMembersInOrder) {
+    enum Kind { Plain, Burst, Fly };
+    struct Member {
+        Kind kind;
+        int delay, width, height, dy, spread, flag, speed;
+    };
+    const auto plain = [](int delay, int size = 0) { return Member{Plain, delay, size, size, 0, 0, 1, 0}; };
+    const auto repeat = [](std::vector<Member> out, int n, const auto& make) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(make(i));
+        return out;
+    };
+    const auto absorb = [](int) { return Member{Burst, 0, 8, 8, -5000, 0, 97, 0}; };
+    const auto dust = [](int i) { return Member{Burst, i, 10, 10, -2000, 0, 97, 0}; };
+    const auto spark = [](int) { return Member{Fly, 0, 3, 500, -500, 999, 20, 300}; };
+    const auto ret = [](int i) { return Member{Burst, 4 * i, 16, 16, -5000, 0, 97, 0}; };
+    const struct {
+        int code;
+        std::vector<Member> members;
+    } cases[] = {
+        {100, {plain(0)}},
+        {150, {plain(0)}},
+        {200, {plain(0, 120), plain(0)}},
+        {210, {plain(0), plain(4), plain(8)}},
+        {1350, {plain(0), plain(1), plain(5)}},
+        {1400, repeat({}, 100, ret)},
+        {5000, repeat({}, 1, absorb)},
+        {7000, {plain(0), plain(2), plain(4), plain(6)}},
+        {24000, repeat({plain(0)}, 3, spark)},
+        {24003, repeat({plain(0), plain(4)}, 2, spark)},
+        {35401, {plain(0)}},
+        {53000, repeat({}, 5, dust)},
+    };
+    for (const char* n : {"NormalHit1", "NormalHit2", "Light1", "CriticalHit1", "CriticalHit21",
+                          "ScoutHawkLight", "ScoutHawkGate", "ReturnParticle1", "PhysicalAbsorbParticle2",
+                          "SkillPhysicalAbsorb1", "SkillSpark2", "SkillSpark1", "SkillSpiritImpact2",
+                          "SkillSpiritImpact1", "SkillArrowOfRage1", "SkillMechanicBombDust1"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), int(c.members.size())) << c.code;
+        for (int i = 0; i < int(c.members.size()); ++i) {
+            const Member& want = c.members[i];
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(g.members[i]);
+            ASSERT_NE(b, nullptr) << c.code << " member " << i;
+            EXPECT_EQ(b->live, 1) << c.code << " member " << i;
+            const auto* particle = dynamic_cast<const HoPhysicsParticle*>(b->physics);
+            const auto* flight = dynamic_cast<const HoPhysicsDest*>(b->physics);
+            const Kind kind = particle ? Burst : flight ? Fly : Plain;
+            EXPECT_EQ(kind, want.kind) << c.code << " member " << i;
+            EXPECT_EQ(g.delays[i], want.delay) << c.code << " member " << i;
+            EXPECT_EQ(b->sizeX, float(want.width)) << c.code << " member " << i;
+            EXPECT_EQ(b->sizeY, float(want.height)) << c.code << " member " << i;
+            EXPECT_GE(b->position[1] + b->offset[1], 20000.0f + want.dy) << c.code << " member " << i;
+            EXPECT_LE(b->position[1] + b->offset[1], 20000.0f + want.dy + want.spread)
+                << c.code << " member " << i;
+            EXPECT_EQ(b->flags & 0x7f, want.flag) << c.code << " member " << i;
+            EXPECT_EQ(b->playMode, kind == Plain ? 100 : 300) << c.code << " member " << i;
+            if (flight) EXPECT_EQ(flight->speed, want.speed) << c.code << " member " << i;
+        }
+    }
+}
+
+// Every burst particle of every recipe that throws them, wherever it was placed: its launch speed
+// across and up, its gravity, its life, its orbit over the life (none for flag 18), its size and
+// flag value, and how many the recipe throws of that shape.
+TEST_F(EffectCreatorsTest, EachRecipesBurstParticlesLaunchWithTheirRowsShape) {
+    const struct {
+        int code, p, width, height, hLo, hHi, vLo, vHi, gLo, gHi, lifeLo, lifeHi, orbit, flag, count;
+    } cases[] = {
+        {600, 1, 8, 8, 70, 70, 70, 70, -5, -3, 55, 74, 1865, 97, 30},
+        {1400, 1, 16, 16, 400, 400, 200, 200, 2, 4, 200, 219, 1365, 97, 100},
+        {3000, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+        {3200, 1, 10, 70, 150, 299, 240, 489, -10, -6, 55, 74, 0, 18, 20},
+        {3500, 1, 10, 10, 70, 70, 200, 200, -8, -6, 60, 79, 2048, 97, 20},
+        {3500, 1, 16, 16, 70, 70, 200, 200, 2, 4, 80, 99, 1365, 97, 20},
+        {5000, 1, 8, 8, 70, 70, 200, 200, 2, 4, 20, 39, 1365, 97, 1},
+        {53000, 1, 10, 10, 100, 100, 100, 100, 6, 8, 10, 29, 1365, 97, 5},
+        {56000, 1, 7, 7, 50, 50, 100, 100, 3, 7, 40, 59, 1365, 97, 20},
+        {60650, 1, 8, 50, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+        {60651, 2, 8, 90, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 14},
+        {60751, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 110},
+        {60752, 1, 8, 70, 150, 299, 150, 399, -10, -6, 55, 74, 0, 18, 11},
+    };
+    for (const char* n : {"Potion1", "ReturnParticle1", "ParticleMeteo1", "PhysicalAbsorbParticle2",
+                          "SkillMechanicBombDust1", "ParticleMeteo1_blue", "MonsterIBomberHit_Scatter"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, c.p);
+        std::vector<const HoPrimitiveBillboard*> bursts;
+        const auto note = [&](const HoEffectObject* e) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e);
+            if (b && dynamic_cast<const HoPhysicsParticle*>(b->physics) && b->sizeX == float(c.width) &&
+                b->sizeY == float(c.height))
+                bursts.push_back(b);
+        };
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members)
+                note(m);
+        for (const HoEffectObject* e : EffectObjects.unsorted)
+            note(e);
+        ASSERT_EQ(int(bursts.size()), c.count) << c.code;
+        for (const HoPrimitiveBillboard* b : bursts) {
+            const auto& q = *static_cast<const HoPhysicsParticle*>(b->physics);
+            EXPECT_EQ(b->flags, c.flag | BILLBOARD_PHYSICS_PARTICLE) << c.code;
+            EXPECT_EQ(b->playMode, 300) << c.code;
+            const double across = std::hypot(q.vector[0], q.vector[2]);
+            EXPECT_GE(across, c.hLo - 1.5) << c.code;
+            EXPECT_LE(across, c.hHi + 1.5) << c.code;
+            EXPECT_GE(q.vector[1], float(c.vLo)) << c.code;
+            EXPECT_LE(q.vector[1], float(c.vHi)) << c.code;
+            EXPECT_GE(q.verticalSpeed, float(c.gLo)) << c.code;
+            EXPECT_LE(q.verticalSpeed, float(c.gHi)) << c.code;
+            EXPECT_GE(q.stepsLeft, c.lifeLo) << c.code;
+            EXPECT_LE(q.stepsLeft, c.lifeHi) << c.code;
+            EXPECT_FLOAT_EQ(q.driftStep[1], float(c.orbit / q.stepsLeft)) << c.code;
+        }
+    }
+}
+
+// Every flyer of every recipe that sends them: its width, its length, its speed, its flag value,
+// the height of its target around the point, and how many the recipe sends of that shape.
+TEST_F(EffectCreatorsTest, EachRecipesFlyersHaveTheirRowsShape) {
+    const struct {
+        int code, p, width, flag, lengthLo, lengthHi, speedLo, speedHi, targetLo, targetHi, count;
+    } cases[] = {
+        {3000, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 12},
+        {3200, 1, 25, 20, 100, 399, 700, 700, 10000, 10099, 20},
+        {3500, 1, 30, 20, 900, 900, 800, 800, 3000, 3000, 25},
+        {3500, 1, 30, 18, 800, 800, 800, 800, 0, 0, 20},
+        {24000, 1, 3, 20, 500, 500, 300, 300, -900, 900, 3},
+        {24001, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {24002, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {24003, 1, 3, 20, 500, 500, 300, 300, -10000, 10000, 2},
+        {24004, 1, 15, 20, 1600, 1899, 500, 899, -10000, 10000, 25},
+        {54000, 1, 10, 18, 200, 249, 200, 200, -8100, 8100, 8},
+        {56000, 1, 10, 20, 400, 400, 600, 600, -3400, -3001, 10},
+        {60650, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 12},
+        {60751, 1, 25, 20, 100, 399, 600, 600, -8464, 8464, 120},
+        {60752, 3, 25, 20, 100, 399, 600, 600, -9216, 9216, 20},
+    };
+    for (const char* n : {"SkillSpark1", "SkillSpark4", "SkillSpiritImpact1", "MonsterMephit2",
+                          "ParticleMeteo2", "Return1", "ParticleMeteo1_blue", "MonsterIBomberHit_Line"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, c.p);
+        int count = 0;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members) {
+                const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(m);
+                const auto* f = b ? dynamic_cast<const HoPhysicsDest*>(b->physics) : nullptr;
+                if (!f || b->sizeX != float(c.width) || b->flags != c.flag) continue;
+                ++count;
+                EXPECT_EQ(b->playMode, 300) << c.code;
+                EXPECT_GE(b->sizeY, float(c.lengthLo)) << c.code;
+                EXPECT_LE(b->sizeY, float(c.lengthHi)) << c.code;
+                EXPECT_GE(f->speed, c.speedLo) << c.code;
+                EXPECT_LE(f->speed, c.speedHi) << c.code;
+                EXPECT_GE(f->destination[1], 20000 + c.targetLo) << c.code;
+                EXPECT_LE(f->destination[1], 20000 + c.targetHi) << c.code;
+            }
+        EXPECT_EQ(count, c.count) << c.code;
+    }
+}
+
+// The recipes that take sorted slots: how many billboards, their size, play mode and where they
+// stand around the point (within the row's random spread on each axis).
+TEST_F(EffectCreatorsTest, EachSortedSlotRecipePlacesItsBillboards) {
+    const struct {
+        int code, count, width, height, mode, xLo, xHi, yLo, yHi;
+    } cases[] = {
+        {900, 1, 0, 0, 100, 0, 0, 0, 0},    {1000, 1, 120, 120, 100, 0, 0, 0, 0},
+        {1200, 1, 5, 5, 100, 0, 0, 0, 0},   {1300, 20, 3, 3, 300, -110000, -110000 + 22 * 9999, 0, 3 * 9999},
+        {4000, 1, 0, 0, 100, 0, 49, 0, 49},
+    };
+    for (const char* n : {"Blood1", "Gas1", "Light1", "Bandi1", "SkillMechanicBombDust1"})
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(5000, 20000, 7000, c.code, 1);
+        ASSERT_EQ(Filled(EffectObjects.sorted), c.count) << c.code;
+        for (int i = 0; i < c.count; ++i) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(EffectObjects.sorted[i]);
+            ASSERT_NE(b, nullptr) << c.code;
+            EXPECT_EQ(b->live, 1) << c.code;
+            EXPECT_EQ(b->playMode, c.mode) << c.code;
+            EXPECT_EQ(b->sizeX, float(c.width)) << c.code;
+            EXPECT_EQ(b->sizeY, float(c.height)) << c.code;
+            EXPECT_GE(b->position[0], 5000.0f + c.xLo) << c.code;
+            EXPECT_LE(b->position[0], 5000.0f + c.xHi) << c.code;
+            EXPECT_GE(b->position[2], 7000.0f + c.xLo) << c.code;
+            EXPECT_LE(b->position[2], 7000.0f + c.xHi) << c.code;
+            EXPECT_GE(b->position[1], 20000.0f + c.yLo) << c.code;
+            EXPECT_LE(b->position[1], 20000.0f + c.yHi) << c.code;
+        }
+    }
+}
+
+// The warps' flyers stand on rings around the point: each starts on its ring, at the ring's
+// height, and flies to the target ring.
+TEST_F(EffectCreatorsTest, WarpFlyersRiseFromTheirRings) {
+    const struct {
+        int code, width, flag, startRadius, endRadius, startDy;
+    } cases[] = {
+        {3500, 30, 20, 3000, 3100, -9000},
+        {3500, 30, 18, 2000, 2000, -4000},
+        {56000, 10, 20, 1600, 1600, -4000},
+    };
+    Known("Return1");
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1);
+        int count = 0;
+        for (const HoEffectObject* m : EffectObjects.groups[0].members) {
+            const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(m);
+            const auto* f = b ? dynamic_cast<const HoPhysicsDest*>(b->physics) : nullptr;
+            if (!f || b->sizeX != float(c.width) || b->flags != c.flag) continue;
+            ++count;
+            EXPECT_NEAR(std::hypot(b->position[0], b->position[2]), c.startRadius, 3.0) << c.code;
+            EXPECT_EQ(b->position[1], 20000.0f + c.startDy) << c.code;
+            EXPECT_NEAR(std::hypot(f->destination[0], f->destination[2]), c.endRadius, 3.0) << c.code;
+        }
+        EXPECT_GT(count, 0) << c.code;
+    }
+}
+
 TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsBusy) {
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 1;
@@ -208,6 +443,39 @@ TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsB
         EXPECT_EQ(e, nullptr);
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 0;
+}
+
+// What each recipe leaves when a table runs out before it starts: its answer, the members of the
+// group it took (if any), the sorted billboards it placed and the fading lights it started.
+TEST_F(EffectCreatorsTest, WhenSlotsOrGroupsRunOutEachRecipeStopsAsItsRowSays) {
+    enum Full { Sorted, Unsorted, Groups };
+    const struct {
+        Full full;
+        int code, result, members, sorted, lights;
+    } cases[] = {
+        {Sorted, 900, 0, 0, 0, 0},   {Sorted, 1000, 0, 0, 0, 0},  {Sorted, 1300, 0, 0, 0, 0},
+        {Sorted, 3200, 0, 0, 0, 1},  {Sorted, 600, 1, 0, 0, 0},   {Unsorted, 300, 0, 5, 0, 1},
+        {Unsorted, 600, 1, 0, 1, 0}, {Groups, 300, 0, 0, 0, 0},   {Groups, 3500, 0, 0, 0, 1},
+        {Groups, 56000, 0, 0, 0, 1}, {Groups, 60751, 0, 0, 0, 1}, {Groups, 3000, 0, 0, 0, 1},
+        {Groups, 24001, 0, 0, 0, 1}, {Groups, 100, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        HoEffectObject*(&slots)[EFFECT_SLOT_MAX] =
+            c.full == Sorted ? EffectObjects.sorted : EffectObjects.unsorted;
+        if (c.full != Groups)
+            for (HoEffectObject*& e : slots)
+                e = new HoEffectObject();
+        // The last group stays free when the groups are not the table that runs out.
+        for (int i = 0; i < EFFECT_GROUP_MAX; ++i)
+            EffectObjects.groups[i].active = c.full == Groups || i < EFFECT_GROUP_MAX - 1;
+        EXPECT_EQ(EffectObjects.CreateEffectObject(0, 20000, 0, c.code, 1), c.result) << c.code;
+        EXPECT_EQ(Members(EffectObjects.groups[EFFECT_GROUP_MAX - 1]), c.members) << c.code;
+        if (c.full != Sorted) EXPECT_EQ(Filled(EffectObjects.sorted), c.sorted) << c.code;
+        EXPECT_EQ(int(Lights().size()), c.lights) << c.code;
+        AllGroupsBusy(0);
+    }
 }
 
 TEST_F(EffectCreatorsTest, LevelUpSlidesItsSideSpritesInFromBothSidesAboveTheSparks) {
@@ -372,6 +640,64 @@ TEST_F(EffectCreatorsTest, DustBowAndBillboardCreators) {
         EffectObjects.unsorted[i] = new HoEffectObject();
     EXPECT_EQ(EffectObjects.CreateBowEffect(0, 0, 0, 1, 2, 3, 4, 1500), 0);
     EXPECT_EQ(EffectObjects.AddBillboard(0, 0, 0, "Dust1.ini"), 0);
+}
+
+// The long bow burst flies the round spark texture (slot 4 of the particle textures), the short
+// one the dust (slot 0), each with the colour and alpha given.
+TEST_F(EffectCreatorsTest, BowBurstsTakeTheirOwnStartAndTexture) {
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    for (int i = 0; i < EFFECT_OBJECT_RESOURCE_MAX; ++i)
+        EffectObjects.particleTextures[i] = 100 + i;
+    const struct {
+        int code, texture;
+        bool shortBurst;
+    } cases[] = {{1500, 104, false}, {2520, 100, true}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateBowEffect(10, 20, 30, 1, 2, 3, 40, c.code), 1);
+        const auto* bow = dynamic_cast<const HoParticleBow*>(EffectObjects.unsorted[0]);
+        ASSERT_NE(bow, nullptr) << c.code;
+        EXPECT_EQ(bow->texture, c.texture) << c.code;
+        HoParticleBow want;
+        if (c.shortBurst)
+            want.StartShortBurst(10, 20, 30, 1, 2, 3, 40, c.texture);
+        else
+            want.StartBurst(10, 20, 30, 1, 2, 3, 40, c.texture);
+        EXPECT_EQ(bow->emissionTime, want.emissionTime) << c.code;
+        EXPECT_EQ(bow->lifetime, want.lifetime) << c.code;
+    }
+}
+
+// The single-billboard helpers answer 1 whenever a slot was free, even for a name the data lacks
+// (that billboard is placed not live and goes at the manager's next step), and 0 when their table
+// is full.
+TEST_F(EffectCreatorsTest, SingleBillboardHelpersAnswerByTheirSlotNotByTheName) {
+    Known("Gas1");
+    const struct {
+        bool sorted, full;
+        const char* name;
+        int result, live;
+    } cases[] = {
+        {true, false, "Gas1.ini", 1, 1},     {true, false, "Nowhere.ini", 1, 0},
+        {true, true, "Gas1.ini", 0, -1},     {false, false, "Gas1.ini", 1, 1},
+        {false, false, "Nowhere.ini", 1, 0}, {false, true, "Gas1.ini", 0, -1},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        HoEffectObject*(&slots)[EFFECT_SLOT_MAX] = c.sorted ? EffectObjects.sorted : EffectObjects.unsorted;
+        if (c.full)
+            for (HoEffectObject*& e : slots)
+                e = new HoEffectObject();
+        const int result = c.sorted ? EffectObjects.AddSizedBillboard(1, 2, 3, 40, 50, c.name)
+                                    : EffectObjects.AddBillboard(1, 2, 3, c.name);
+        EXPECT_EQ(result, c.result) << c.name << c.sorted;
+        if (c.live < 0) continue;
+        const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(slots[0]);
+        ASSERT_NE(b, nullptr) << c.name << c.sorted;
+        EXPECT_EQ(b->live, c.live) << c.name << c.sorted;
+        if (c.live) EXPECT_EQ(b->sizeX, c.sorted ? 40.0f : 0.0f) << c.name << c.sorted;
+    }
 }
 
 TEST_F(EffectCreatorsTest, TheGameStartModelRisesOnceBelowThePoint) {
