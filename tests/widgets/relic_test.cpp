@@ -11,6 +11,7 @@
 #include "widgets/image_box.h"
 #include "widgets/input_box.h"
 #include "widgets/relic.h"
+#include "widgets/text.h"
 #include "widgets/window.h"
 
 #include <gtest/gtest.h>
