@@ -264,7 +264,8 @@ TEST_F(NpcServicesTest, AWarpFeesTaxReachesTheCastle) {
         ScopedValue tax(CastleSiege.currentTax, c.tax);
         ScopedValue<int64_t> treasury(CastleTreasury, 0);
         ScopedValue<int32_t> lastMove(CastleLastMove);
-        Player pl = EnterWith("warp" + std::to_string(++n), "Walker" + std::to_string(n), 60, {}, 10000);
+        ++n;
+        Player pl = EnterWith("warp" + std::to_string(n), "Walker" + std::to_string(n), 60, {}, 10000);
         ASSERT_NE(pl.info, nullptr);
         const int32_t before = pl.info->nMoney;
         {
