@@ -5,6 +5,7 @@
 #include "effects/objects/effect_chr_move.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
+#include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
