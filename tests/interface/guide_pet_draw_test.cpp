@@ -3,6 +3,7 @@
 
 #include "../platform/d3d9_fixture.h"
 #include "base/input_state.h"
+#include "clan/level_up_guide.h"
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
@@ -51,6 +52,9 @@ class GuidePetDrawTest : public ::testing::Test {
         InitTextureList();
         CreateImageMaterials();
         GuidePet::LoadImages();
+        // The page's framed box is the level-up hint's: its tiles are registered in this test's
+        // picture set, not left pointing into whichever set an earlier test registered them in.
+        ClanLevelHint.LoadImages();
     }
     void TearDown() override {
         plat::D3D9SetRecording(device->dev, false);
