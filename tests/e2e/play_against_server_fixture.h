@@ -116,11 +116,8 @@ class HeldPort {
     HeldPort() {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        socket_ = socket(AF_INET, SOCK_STREAM, 0);
+        Bind(0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         int n = sizeof a;
         getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &n);
         port_ = ntohs(a.sin_port);
@@ -135,8 +132,28 @@ class HeldPort {
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
     }
+    // Held again once the server that had it has ended: between a stop and the next start the
+    // scenarios beside this one (and their outgoing links) could take it.
+    void Hold() {
+        if (socket_ == INVALID_SOCKET) Bind(port_);
+    }
 
   private:
+    void Bind(int port) {
+        socket_ = socket(AF_INET, SOCK_STREAM, 0);
+        // The ended server's links may leave the named port waiting out its close; a free port
+        // (0) is taken without sharing.
+        if (port != 0) {
+            const int on = 1;
+            setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        if (bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Release();
+    }
+
     SOCKET socket_ = INVALID_SOCKET;
     int port_ = 0;
 };
@@ -359,6 +376,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
     void StopServer() {
         ASSERT_EQ(server->Stop(60s), 0) << ServerLogs();
+        serverPort.Hold();
+        clanWebHeld.Hold();
         EXPECT_TRUE(server->Logged("server: ended after the shutdown save")) << ServerLogs();
     }
 
