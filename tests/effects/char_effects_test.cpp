@@ -138,18 +138,20 @@ TEST_F(CharEffectsTest, WithoutAFreeGroupNothingChanges) {
 }
 
 TEST_F(CharEffectsTest, AHawkOutsideLevels1To10IsRefusedAndTheRunningOneStays) {
-    auto* hawk = new StoppableEffect(kBoundHawk);
-    ASSERT_TRUE(effect_recipes::PlaceUnsorted(hawk));
-    ASSERT_TRUE(AddCharEffect(hawk, &hero));
+    ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 5), 1);
+    auto* hawk = dynamic_cast<HoEffectPatHawk*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(hawk, nullptr);
     for (int v : {0, 11}) {
         EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, v), 0) << v;
-        EXPECT_EQ(hawk->stops, 0) << v;
+        EXPECT_EQ(hawk->loopCount, 9) << v;
+        EXPECT_EQ(EffectObjects.groups[1].active, 0) << v << ": nothing made";
     }
-    EXPECT_EQ(Bound().size(), 1u);
+    EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{hawk}));
     EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &other, kBoundHawk, 5), 1);
-    EXPECT_EQ(hawk->stops, 0) << "another character's call";
+    EXPECT_EQ(hawk->loopCount, 9) << "another character's call";
     EXPECT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 5), 1);
-    EXPECT_EQ(hawk->stops, 1) << "it finishes its lap and leaves";
+    EXPECT_EQ(hawk->loopCount, 0) << "it finishes its lap and leaves";
+    EXPECT_EQ(hawk->live, 1);
     const auto bound = Bound();
     EXPECT_EQ(bound.size(), 2u) << "the other character's hawk and the new one";
     EXPECT_EQ(std::find(bound.begin(), bound.end(), hawk), bound.end()) << "its entry is emptied";
@@ -189,25 +191,24 @@ TEST_F(CharEffectsTest, LoadingTheEffectDataEmptiesTheTable) {
 }
 
 TEST_F(CharEffectsTest, AHawkCirclesItsCharacterForTheLevelsLapsAndIsBound) {
-    const struct { int v; } cases[] = {{1}, {5}, {10}};
-    for (const auto& c : cases) {
+    // Every level of the hawk's table: its laps are the level and 4.
+    for (int v = 1; v <= 10; ++v) {
         EffectObjects.DeleteAll();
         ClearCharEffectTable();
         hero.areaSkillCode = 0;
-        ASSERT_EQ(EffectObjects.CreateCharEffect(100, 200, 300, 0, 1024, 0, &hero, kBoundHawk, c.v), 1)
-            << c.v;
+        ASSERT_EQ(EffectObjects.CreateCharEffect(100, 200, 300, 0, 1024, 0, &hero, kBoundHawk, v), 1) << v;
         const EffectObjectGroup& g = EffectObjects.groups[0];
         const auto* hawk = dynamic_cast<const HoEffectPatHawk*>(g.members[0]);
-        ASSERT_NE(hawk, nullptr) << c.v;
+        ASSERT_NE(hawk, nullptr) << v;
         EXPECT_EQ(hawk->code, kBoundHawk);
         EXPECT_EQ(hawk->live, 1);
-        EXPECT_EQ(hawk->loopCount, CompanionSkillTables.hawkValues[c.v]) << c.v;
-        EXPECT_EQ(hawk->loopCount, c.v + 4) << c.v;
+        EXPECT_EQ(hawk->loopCount, CompanionSkillTables.hawkValues[v]) << v;
+        EXPECT_EQ(hawk->loopCount, v + 4) << v;
         EXPECT_EQ(hawk->endFrame, 120);
         EXPECT_EQ(hawk->owner, &hero);
         EXPECT_EQ(hero.areaSkillCode, kBoundHawk) << "the code is set before the start";
         EXPECT_EQ(Delays(g), (std::vector<int>{5}));
-        EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{g.members[0]})) << c.v;
+        EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{g.members[0]})) << v;
     }
 }
 
@@ -216,8 +217,7 @@ TEST_F(CharEffectsTest, ANewHawkSendsTheOldOneOffAfterItsLap) {
     auto* first = dynamic_cast<HoEffectPatHawk*>(EffectObjects.groups[0].members[0]);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 3), 1);
-    // Whether 0 or the hawk's own Stop's 1, no count of 1 or below starts another lap.
-    EXPECT_LE(first->loopCount, 1) << "this lap is its last";
+    EXPECT_EQ(first->loopCount, 0) << "this lap is its last";
     EXPECT_EQ(first->live, 1) << "it flies on until the lap ends";
     HoEffectObject* second = EffectObjects.groups[1].members[0];
     EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{second}));
@@ -307,6 +307,20 @@ TEST_F(CharEffectsTest, FalconsTakeThePlainFalconsLastFrameAndStayUnbound) {
         EXPECT_EQ(hero.areaSkillCode, c.code);
         EXPECT_EQ(Delays(g), (std::vector<int>{0}));
         EXPECT_TRUE(Bound().empty()) << c.code;
+    }
+}
+
+// The falcon's tables row by row: its duration in steps and its pair of values by level index.
+TEST_F(CharEffectsTest, EachFalconLevelTakesItsRowOfTheFalconTables) {
+    for (int level = 0; level < 10; ++level) {
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, 0x4020002, level), 1) << level;
+        const auto* falcon = dynamic_cast<const HoEffectPatFalcon*>(EffectObjects.groups[0].members[0]);
+        ASSERT_NE(falcon, nullptr) << level;
+        EXPECT_EQ(falcon->duration, (120 + 20 * level) * 70) << level;
+        EXPECT_EQ(falcon->colours[0], 10 + 2 * level) << level;
+        EXPECT_EQ(falcon->colours[1], 36 + 4 * level) << level;
+        EXPECT_EQ(falcon->stepValue, 70) << level;
     }
 }
 

@@ -114,7 +114,7 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
             HoEffectShield* s = PlaceShield(*g, x, y, z, character, SHIELD_KIND_BAND, rings[i].tilt,
                                             rings[i].radius, rings[i].delay);
             if (!s) return 0;
-            if (s->live) AddCharEffect(s, character);
+            AddCharEffect(s, character);
         }
         return 1;
     }
@@ -128,10 +128,10 @@ int EffectObjectManager::CreateCharEffect(int x, int y, int z, int ax, int ay, i
         if (v < 1 || v > 10) return 0;
         EffectObjectGroup* g = FreeGroup();
         if (!g) return 0;
-        // The character's hawk finishes its lap and leaves.
+        // The character's hawk finishes its lap and leaves: no count below 2 starts another.
         for (CharEffectEntry& e : CharEffectTable) {
             if (HoEffectObject* old = CharEffectOf(e, character, HAWK_CODE)) {
-                old->Stop();
+                if (auto* hawk = dynamic_cast<HoEffectPatHawk*>(old)) hawk->loopCount = 0;
                 e = CharEffectEntry{};
                 break;
             }
