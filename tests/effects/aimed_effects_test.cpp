@@ -1,5 +1,6 @@
 // Effects aimed from a source at a target: the hit lines that sweep around the target, the
 // arrow rings with their circle-trap shots, and the aiming sparks drawn in to the source.
+#include "effect_sound_fixture.h"
 #include "recipe_fixture.h"
 
 #include "effects/skill/weapon_glows.h"
@@ -224,6 +225,37 @@ TEST_F(AimedEffectsTest, ModelFlyersCarryTheirCodeValueDelayAndTheirOwnModelsLas
             EXPECT_EQ(delays, (std::vector<int>{c.delay})) << c.code;
         else
             EXPECT_LT(delays[0], 30) << c.code;
+    }
+}
+
+} // namespace
+} // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+// Each arrow of a ring is heard at the source as it is sent; a single flyer is not.
+TEST_F(AimedEffectsTest, ArrowRingsPlayTheirTwoSoundsAtTheSource) {
+    using live_effect_test::ScopedEffectSounds;
+    ScopedEffectSounds sounds(game.dir(), {});
+    for (int code : {9010, 4880}) {
+        ASSERT_GE(ScopedEffectSounds::EffectSlot(code), 0) << code;
+        sounds.LoadEffect(game.dir(), code);
+    }
+    const struct {
+        int code;
+        bool heard;
+    } cases[] = {{40000, true}, {41000, true}, {0x4010003, false}};
+    for (const auto& c : cases) {
+        ScopedEffectSounds::StopAll();
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 0, 0, 40000, c.code, 0), 1) << c.code;
+        for (int sound : {9010, 4880})
+            EXPECT_EQ(ScopedEffectSounds::PlayingEffect(sound), c.heard) << c.code << " sound " << sound;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
     }
 }
 

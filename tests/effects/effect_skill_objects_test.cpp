@@ -2,9 +2,11 @@
 // the pike ring at value 0, the impact variants, and the sparks that follow a travelling effect.
 #include "recipe_fixture.h"
 
+#include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
 #include "effects/objects/effect_particle_systems.h"
+#include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
@@ -12,6 +14,9 @@
 #include "support/effect_guards.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace effect_test {
 namespace {
@@ -59,11 +64,13 @@ TEST_F(EffectSkillObjectsTest, RecipesPlaceTheirMembers) {
     const struct {
         int code, v, result, members;
     } cases[] = {
-        {1400, 0, 1, 3},       {2000, 0, 1, 1},       {6500, 0, 0, 100},     {6810, 0, 1, 36},
-        {44001, 0, 1, 2},      {50001, 0, 1, 1},      {60740, 0, 1, 19},     {0x1010001, 0, 1, 19},
-        {61000, 0, 1, 73},     {0x1010003, 0, 1, 74}, {0x1020002, 0, 1, 85}, {0x1020001, 0, 1, 36},
-        {0x1040002, 0, 1, 20}, {0x2020001, 0, 1, 36}, {0x2100003, 0, 1, 36}, {0x4100002, 0, 1, 6},
-        {0x6100003, 0, 1, 15}, {12345, 0, 1, 0},
+        {1400, 0, 1, 3},       {2000, 0, 1, 1},        {6500, 0, 0, 100},     {6810, 0, 1, 36},
+        {44001, 0, 1, 2},      {50001, 0, 1, 1},       {60740, 0, 1, 19},     {0x1010001, 0, 1, 19},
+        {61000, 0, 1, 73},     {0x1010003, 0, 1, 74},  {0x1020002, 0, 1, 85}, {0x1020001, 0, 1, 36},
+        {0x1040002, 0, 1, 20}, {0x2020001, 0, 1, 36},  {0x2100003, 0, 1, 36}, {0x4100002, 0, 1, 6},
+        {0x6100003, 0, 1, 15}, {12345, 0, 1, 0},       {0x1020003, 0, 1, 85}, {0x2020002, 0, 1, 36},
+        {0x3010001, 0, 1, 30}, {0x3010001, -15, 1, 0}, {60741, 0, 1, 6},      {0x2020003, 10, 1, 8},
+        {0x4010003, 0, 1, 1},  {0x3020001, 0, 1, 20},
     };
     for (const auto& c : cases) {
         EffectObjects.DeleteAll();
@@ -108,8 +115,11 @@ TEST_F(EffectSkillObjectsTest, ThePikeRingAtValueZeroStandsAtThePointWithDustFro
         EXPECT_FLOAT_EQ(p->position[2], 2000.0f);
     }
     for (const HoParticleDest* d : dust) {
+        EXPECT_NEAR(std::hypot(d->position[0] - 1000.0, d->position[2] - 2000.0), 8000.0, 2.0);
+        EXPECT_FLOAT_EQ(d->position[1], 500.0f);
         const double r = std::hypot(d->destination[0] - 1000.0, d->destination[2] - 2000.0);
         EXPECT_NEAR(r, 18000.0, 800.0);
+        EXPECT_EQ(d->destination[1], 500);
     }
 }
 
@@ -169,6 +179,62 @@ TEST_F(EffectSkillObjectsTest, TheTripleSwingAndTheFlyingPikes) {
     EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 44002, 1), 0);
     EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 0x3020001, 1), 0);
     EXPECT_EQ(Lights().size(), 1u) << "no free group: no light";
+    AllGroupsBusy(0);
+}
+
+} // namespace
+} // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+// The rage's flash and hit stand in sorted slots beside the point; its four layers follow in a group.
+// A single free sorted slot goes to the flash, and the hit then finds none.
+TEST_F(EffectSkillObjectsTest, TheRageTakesTwoSortedSlotsThenItsGroup) {
+    for (const char* stem : {"Light1", "CriticalHit1", "SkillRageofZecram1"})
+        LoadAnimation(stem, "ImageNum=0\nDelay=50\nBlendValue=255\n", 1);
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(1000, 2000, 3000, 0, 0, 0, 44000, 0), 1);
+    const char* placed[] = {"Light1.ini", "CriticalHit1.ini"};
+    for (int i = 0; i < 2; ++i) {
+        const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(EffectObjects.sorted[i]);
+        ASSERT_NE(b, nullptr) << placed[i];
+        EXPECT_EQ(b->animation, EffectImages.FindAnimation(placed[i]));
+        const float at[3] = {1000, 2000, 3000};
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_GE(b->position[a], at[a]) << placed[i];
+            EXPECT_LE(b->position[a], at[a] + 49) << placed[i];
+        }
+    }
+    EXPECT_EQ(EffectObjects.sorted[2], nullptr);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    EXPECT_EQ(Delays(g), (std::vector<int>{0, 2, 4, 6}));
+    for (const HoPrimitiveBillboard* b : Of<HoPrimitiveBillboard>(g))
+        EXPECT_EQ(b->animation, EffectImages.FindAnimation("SkillRageofZecram1.ini"));
+
+    EffectObjects.DeleteAll();
+    for (int i = 1; i < EFFECT_SLOT_MAX; ++i)
+        EffectObjects.sorted[i] = new HoEffectObject();
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 44000, 0), 0);
+    ASSERT_NE(EffectObjects.sorted[0], nullptr) << "the flash took the last slot";
+    EXPECT_EQ(Members(EffectObjects.groups[0]), 0) << "no layers without the hit";
+    EffectObjects.DeleteAll();
+}
+
+TEST_F(EffectSkillObjectsTest, TheWindArrowsBowSparksStartOnlyWithItsModel) {
+    auto bows = [] {
+        int n = 0;
+        for (HoEffectObject* e : EffectObjects.unsorted)
+            n += dynamic_cast<HoParticleBow*>(e) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 0x4010003, 0), 1);
+    EXPECT_EQ(Of<HoEffectPat>(EffectObjects.groups[0]).size(), 1u);
+    EXPECT_EQ(bows(), 1);
+
+    EffectObjects.DeleteAll();
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, 0x4010003, 0), 0);
+    EXPECT_EQ(bows(), 0) << "no group: the recipe stops before the sparks";
     AllGroupsBusy(0);
 }
 

@@ -136,9 +136,9 @@ constexpr LightRow AbsorbLights[2] = {{200, 200, 256, 255, 100, 1, 0}, {100, 100
 int AbsorbRecipe(int x, int y, int z, int ax, int ay, int az, int code) {
     EffectObjectGroup* g = FreeGroup();
     if (!g) return 0;
-    const bool automation = code == 0x1010003;
-    if (!Absorb(*g, x, y, z, automation)) return 0;
-    if (automation) {
+    const bool physical = code == 0x1010003;
+    if (!Absorb(*g, x, y, z, physical)) return 0;
+    if (physical) {
         constexpr LightRow lights[2] = {{180, 180, 250, 255, 200, 1, 0}, {200, 200, 300, 255, 200, 2, 45}};
         if (!AddLights(*g, x, y, z, lights)) return 0;
         HoEffectPat* pat = ModelAnimation(x, y, z, ax, ay, az, "PhysicalAbsorb\\PhysicalAbsorb.ini", 100);
@@ -362,9 +362,10 @@ int EffectObjectManager::CreateSkillEffect(int x, int y, int z, int ax, int ay, 
         StartFadingLight(x, y, z, 50, 50, 200, 255, 10 * v + 200, 3);
         return PikeRing(x, y, z, v, false);
     case 0x4010003: {
-        const int made = OneGroup(ModelAnimation(x, y, z, ax, ay, az, "WindArrow\\WindArrow.ini", 100), 0);
+        // Without a group the recipe stops before the bow sparks, as every recipe does.
+        if (!OneGroup(ModelAnimation(x, y, z, ax, ay, az, "WindArrow\\WindArrow.ini", 100), 0)) return 0;
         StartBowEffect(x, y, z, 100, 100, 100, 150, 2520);
-        return made;
+        return 1;
     }
     case 0x4100002: {
         EffectObjectGroup* g = FreeGroup();
