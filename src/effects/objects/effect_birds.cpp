@@ -161,7 +161,8 @@ int HoEffectPatFalcon::Begin(int x, int y, int z, int ax, int ay, int az, smMODE
 
 int HoEffectPatFalcon::Start(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton, smMODEL* drawn,
                              smUNIT* character, int level) {
-    // The level picks rows of the falcon's tables: one outside them is refused.
+    // Mend: the level picks rows of the falcon's tables and was read unchecked; one outside them
+    // is refused. A live falcon refuses before taking the character, as in StartGolden.
     if (live || level < 0 || level >= FALCON_LEVELS) return 0;
     owner = character;
     Reset();
@@ -174,8 +175,8 @@ int HoEffectPatFalcon::Start(int x, int y, int z, int ax, int ay, int az, smMODE
 
 int HoEffectPatFalcon::StartGolden(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton,
                                    smMODEL* drawn, smUNIT* character, int seconds) {
-    // A live falcon refuses the start before taking the character: taken first, a refused start
-    // would rebind the running falcon to a unit whose id it does not hold, and it would leave.
+    // Mend: a live falcon refuses the start before taking the character: taken first, a refused
+    // start rebound the running falcon to a unit whose id it does not hold, and it left.
     if (live) return 0;
     owner = character;
     Reset();
