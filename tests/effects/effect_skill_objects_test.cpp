@@ -240,3 +240,45 @@ TEST_F(EffectSkillObjectsTest, TheWindArrowsBowSparksStartOnlyWithItsModel) {
 
 } // namespace
 } // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+// Each follow-spark code: its billboards in order, each bound to the effect it follows.
+TEST_F(EffectSkillObjectsTest, EachFollowSparkCodeMakesItsBillboardsAllFollowingTheEffect) {
+    for (const char* stem :
+         {"Shield2", "SkillSpark1", "SkillSpark2", "SkillSpiritImpact1", "SkillSpiritImpact2"})
+        LoadAnimation(stem, "ImageNum=0\nDelay=50\nBlendValue=255\n", 1);
+    const struct {
+        int code;
+        std::vector<const char*> animations;
+    } cases[] = {
+        {20002, {"Shield2.ini"}},
+        {24000, {"SkillSpark2.ini", "SkillSpark1.ini", "SkillSpark1.ini", "SkillSpark1.ini"}},
+        {24003,
+         {"SkillSpiritImpact2.ini", "SkillSpiritImpact1.ini", "SkillSpiritImpact1.ini",
+          "SkillSpiritImpact1.ini"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EffectObjects.DeleteAll();
+        HoEffectObject leader;
+        leader.live = 1;
+        ASSERT_EQ(EffectObjects.CreateFollowSparkEffect(0, 0, 0, c.code, &leader), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        EXPECT_EQ(Delays(g), std::vector<int>(c.animations.size(), 0));
+        const auto made = Of<HoPrimitiveBillboard>(g);
+        ASSERT_EQ(made.size(), c.animations.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i]->animation, EffectImages.FindAnimation(c.animations[i])) << i;
+            EXPECT_EQ(FindEffect(made[i]->followed), &leader) << i;
+        }
+        EffectObjects.DeleteAll();
+    }
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateFollowSparkEffect(0, 0, 0, 24000, nullptr), 0);
+    AllGroupsBusy(0);
+}
+
+} // namespace
+} // namespace effect_test
