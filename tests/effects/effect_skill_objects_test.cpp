@@ -282,3 +282,37 @@ TEST_F(EffectSkillObjectsTest, EachFollowSparkCodeMakesItsBillboardsAllFollowing
 
 } // namespace
 } // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+// Without a free group a recipe returns 0; the rows that light the point before looking for one
+// keep that light, and the shield its flash as well.
+TEST_F(EffectSkillObjectsTest, WithoutAGroupTheLightsStartedBeforeTheSearchStay) {
+    const struct {
+        int code;
+        size_t lights, sorted;
+    } cases[] = {
+        {6500, 1, 0},      {6810, 1, 0},  {0x1020001, 1, 0}, {0x2020001, 1, 0}, {0x2020002, 1, 0},
+        {0x2100003, 1, 0}, {60740, 1, 1}, {0x1010001, 1, 1}, {0x3010001, 1, 0}, {0x6100003, 1, 0},
+        {0x1040002, 0, 0}, {44002, 0, 0}, {0x3020001, 0, 0}, {61000, 0, 0},     {0x4100002, 0, 0},
+    };
+    AllGroupsBusy(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateSkillEffect(0, 0, 0, 0, 0, 0, c.code, 3), 0);
+        EXPECT_EQ(Lights().size(), c.lights);
+        size_t sorted = 0;
+        for (HoEffectObject*& e : EffectObjects.sorted) {
+            sorted += e != nullptr;
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(sorted, c.sorted);
+    }
+    AllGroupsBusy(0);
+}
+
+} // namespace
+} // namespace effect_test
