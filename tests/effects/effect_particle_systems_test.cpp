@@ -266,5 +266,58 @@ TEST_F(EffectParticleSystemsTest, EachLiveParticleIsDrawnAsACameraFacingQuad) {
     EXPECT_EQ(Triangles(DrawOne(none)), 0) << "no texture, nothing drawn";
 }
 
+TEST_F(EffectParticleSystemsTest, TheParticlesAreDrawnWithoutDepthWritesInTheirTruncatedColours) {
+    LoadAnimation("Dot", "ImageNum=0\nDelay=1\nBlendValue=1\n", 1);
+    const int texture = EffectImages.AnimationImage(EffectImages.FindAnimation("Dot.ini"));
+    HoParticleSystem s;
+    s.StartByCode(0, 0, 100 * kMap, texture, 35102);
+    s.speed = 0.0f;
+    s.sizeStart = 1.0f; // held at the smallest size, 2
+    const float colour[3] = {200.9f, 100.5f, 50.2f};
+    for (int i = 0; i < 3; ++i)
+        s.colourStart[i] = colour[i];
+    s.alphaStart = 90.99f;
+    s.Main();
+    ASSERT_EQ(Live(s), 2);
+    device.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    const auto& records = DrawOne(s);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].renderState[D3DRS_ZWRITEENABLE], DWORD(FALSE));
+    DWORD z = 0;
+    device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
+    EXPECT_EQ(z, DWORD(TRUE)) << "depth writes are back on afterwards";
+    EXPECT_EQ(MainPipeline.clipMask, 60u) << "the four side planes only";
+    EXPECT_EQ(s.drawRecord.width, 2 * 256);
+    const smBILLBOARD& r = s.drawRecord;
+    EXPECT_EQ(r.r, 200);
+    EXPECT_EQ(r.g, 100);
+    EXPECT_EQ(r.b, 50);
+    EXPECT_EQ(r.a, 90);
+    EXPECT_EQ(r.u0, 0.0f);
+    EXPECT_EQ(r.v0, 0.0f);
+    EXPECT_EQ(r.u1, 1.0f);
+    EXPECT_EQ(r.v1, 1.0f);
+    ASSERT_GE(MainPipeline.vertexCount, 4);
+    int lo = INT32_MAX, hi = INT32_MIN;
+    for (int k = 0; k < 4; ++k) {
+        lo = std::min(lo, Vertex(k).x);
+        hi = std::max(hi, Vertex(k).x);
+    }
+    EXPECT_EQ(hi - lo, 2 * 256) << "a camera-facing square of the record's width";
+}
+
+TEST_F(EffectParticleSystemsTest, AParticleBesideTheViewIsClippedAtTheSidePlane) {
+    LoadAnimation("Dot", "ImageNum=0\nDelay=1\nBlendValue=1\n", 1);
+    const int texture = EffectImages.AnimationImage(EffectImages.FindAnimation("Dot.ini"));
+    HoParticleSystem s;
+    // Size 20 at 12 map units right, pulled to 26 ahead: across the right-hand plane.
+    s.StartByCode(12 * kMap, 0, 50 * kMap, texture, 29012);
+    s.speed = 0.0f;
+    s.Main();
+    ASSERT_EQ(Live(s), 2);
+    EXPECT_GT(Triangles(DrawOne(s)), 0);
+    EXPECT_GT(MainPipeline.vertexCount, 8) << "the clip added vertices at the right-hand plane";
+}
+
 } // namespace
 } // namespace effect_test

@@ -331,8 +331,8 @@ int HoParticleSystem::Draw(int x, int y, int z, int ax, int ay, int az) {
     smMTRL* m = EffectMaterial(texture);
     if (!m) return 1;
     smPIPELINE& p = MainPipeline;
-    p.SetMaterials(ImageMaterials);
     p.BeginFrame();
+    p.SetMaterials(ImageMaterials);
     m->twoSided = 1;
     p.SetView(x, y, z, ax, ay, az);
     const int count = capacity < PARTICLE_SYSTEM_PARTICLE_MAX ? capacity : PARTICLE_SYSTEM_PARTICLE_MAX;

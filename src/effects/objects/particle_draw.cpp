@@ -11,9 +11,9 @@
 
 namespace {
 
-// World coordinates a particle may reach and extents a quad may have (world units): a script's
-// runaway velocity or size is held here, far outside any field, so the view transform and the
-// clip stay inside 32-bit arithmetic.
+// World coordinates a particle may reach and extents a quad may have (world units).
+// Mend: a script's runaway velocity or size is held here, far outside any field: past 32 bits the
+// view transform wraps, and a particle far away would be drawn in front of the camera.
 constexpr int64_t kWorldLimit = int64_t(1) << 27;
 constexpr int64_t kExtentLimit = int64_t(1) << 24;
 constexpr int64_t kViewLimit = int64_t(1) << 30;
@@ -196,23 +196,22 @@ void HoNewParticleEventSequence::QueueParticle(HoNewParticle& particle) {
 }
 
 void HoNewParticleEventSequence::Draw(int x, int y, int z, int ax, int ay, int az) {
-    if (texture < 0 || !pool || pool->usedCount == 0) return;
+    if (texture < 0 || !pool) return;
     IDirect3DDevice9* d = lpD3DDevice;
     smPIPELINE& p = MainPipeline;
-    // A texture index past the set (the set was reloaded smaller) would write outside it: such a
-    // sequence draws nothing, as one without a texture does.
+    // Mend: a texture index past the set (the set was reloaded smaller) would write outside it:
+    // such a sequence draws nothing, as one without a texture does.
     if (!d || !ImageMaterials || texture >= ImageMaterials->count || !p.vertices) return;
 
-    // The material set goes in before the batch starts, so the batch empties the lists of this
-    // set's materials and not those of the set the last drawer used.
-    p.SetMaterials(ImageMaterials);
     p.BeginFrame();
     smMTRL& m = ImageMaterials->materials[texture];
     m.twoSided = 1;
     m.blendType = blendType;
-    // The shadow blend draws white with the vertex alpha; a texture shared with sequences of
-    // other blends gets its own colours back at their turn.
+    // The shadow blend draws white with the vertex alpha.
+    // Mend: the override is cleared for the other blends; left set, a texture a shadow sequence
+    // once drew would draw white in every sequence that shares it from then on.
     m.selfIllum = blendType == 3 ? 1.0f : 0.0f;
+    p.SetMaterials(ImageMaterials);
     p.SetView(x, y, z, ax, ay, az);
 
     for (int slot = 0; slot < pool->capacity; ++slot)

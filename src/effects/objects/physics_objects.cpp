@@ -74,6 +74,7 @@ int HoPhysicsParticle::Start(int x, int y, int z) {
 int HoPhysicsParticle::SetDrift(int x, int y, int z) {
     const int value[3] = {x, y, z};
     // Before the steps are set there is nothing to spread the drift over: no drift.
+    // Mend: the division is taken in 64 bits, as the lowest drift over -1 steps traps in 32.
     for (int i = 0; i < 3; ++i)
         driftStep[i] = stepsLeft ? float(int64_t(value[i]) / stepsLeft) : 0.0f;
     return 1;
