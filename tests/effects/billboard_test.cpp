@@ -121,9 +121,16 @@ TEST_F(BillboardTest, StartsRefuseWithoutChangingAnything) {
                  {"an image set that is not loaded", "NoSet.ini", BILLBOARD_FACING}};
     for (const auto& c : cases) {
         HoPrimitiveBillboard b;
+        b.flags = BILLBOARD_STRETCH_TAIL;
         EXPECT_EQ(b.Start(1, 2, 3, c.animation, EFFECT_PLAY_ONCE, c.flags), 0) << c.what;
         EXPECT_EQ(b.live, 0) << c.what;
         EXPECT_EQ(b.animation, -1) << c.what;
+        EXPECT_EQ(b.flags, c.flags) << c.what << ": the flags are stored before the checks";
+        HoPrimitiveBillboard flyer;
+        EXPECT_EQ(flyer.StartFlyer(1, 2, 3, 0, 0, 0, 5, 5, 5, 1, 1, c.animation, 0, c.flags), 0) << c.what;
+        EXPECT_EQ(flyer.live, 0) << c.what;
+        EXPECT_EQ(flyer.physics, nullptr) << c.what;
+        EXPECT_EQ(flyer.flags, c.flags) << c.what;
         EXPECT_EQ(b.StartSized(1, 2, 3, 4, 4, c.flags ? c.animation : "Four.ini", 100), 0) << c.what;
     }
     HoPrimitiveBillboard b;

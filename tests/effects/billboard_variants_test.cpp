@@ -74,8 +74,17 @@ TEST_F(BillboardVariantsTest, ASideSpriteSlidesToTheMiddleSlowingDownThenSinks) 
     LoadAnimation("Side", "ImageNum=0\nDelay=200\nBlendValue=255\n");
     HoEtcPrimitiveBillboardMove m;
     EXPECT_FLOAT_EQ(m.speed, 40.0f);
+    // Left from an earlier run of the sprite: the start clears them.
+    m.drift = -30.0f;
+    m.stepCounter = 7;
+    m.restSteps = 12;
     ASSERT_EQ(m.Start(0, 0, 100 * kMap, 40, 10, "Side.ini", EFFECT_PLAY_ONCE), 1);
     EXPECT_FLOAT_EQ(m.speed, 35.0f);
+    EXPECT_FLOAT_EQ(m.drift, 0.0f);
+    EXPECT_EQ(m.stepCounter, 0);
+    EXPECT_EQ(m.restSteps, 0);
+    EXPECT_EQ(m.flags, BILLBOARD_FACING);
+    EXPECT_EQ(m.request.width, 40 << 8);
     m.direction = 1;
     m.slide = -230.0f;
     float last = m.slide;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace particle_test {
 namespace {
@@ -153,6 +154,59 @@ TEST_F(ParticleScriptParseTest, BlendAndTypeWordsGiveTheirValues) {
         EXPECT_EQ(e.sequences[0]->particleType, c.type) << c.property;
     }
     EXPECT_TRUE(TakeLog().empty());
+}
+
+// Every event word: the class the word gives (searched in the classes' order, so a word holding
+// two names takes the earlier), the value form it reads, and the message of its own word check.
+TEST_F(ParticleScriptParseTest, EachEventWordMakesItsClassAndChecksItsWord) {
+    const struct {
+        const char* word;
+        const char* value;
+        int32_t kind;
+        const char* message;
+    } cases[] = {
+        {"Size", "2", PEV_SIZE, "Expecting size!"},
+        {"SizeExt", "2", PEV_SIZE_EXT, "Expecting sizeext!"},
+        {"EventTimer", "Random(1, 2)", PEV_EVENT_TIMER, "Expecting EventTimer!"},
+        {"Color", "RGBA(1, 2, 3, 4)", PEV_COLOR, "Expecting Color!"},
+        {"RedColor", "2", PEV_RED_COLOR, "Expecting RedColor!"},
+        {"GreenColor", "2", PEV_GREEN_COLOR, "Expecting GreenColor!"},
+        {"BlueColor", "2", PEV_BLUE_COLOR, "Expecting BlueColor!"},
+        {"Alpha", "2", PEV_ALPHA, "Expecting Alpha!"},
+        {"Velocity", "XYZ(1, 2, 3)", PEV_VELOCITY, "Expecting Velocity!"},
+        {"VelocityX", "2", PEV_VELOCITY_X, "Expecting VelocityX!"},
+        {"VelocityY", "2", PEV_VELOCITY_Y, "Expecting VelocityY!"},
+        {"VelocityZ", "2", PEV_VELOCITY_Z, "Expecting VelocityZ!"},
+        {"PartAngle", "XYZ(1, 2, 3)", PEV_PART_ANGLE, "Expecting PartAngle!"},
+        {"PartAngleX", "2", PEV_PART_ANGLE_X, "Expecting PartAngleX!"},
+        {"PartAngleY", "2", PEV_PART_ANGLE_Y, "Expecting PartAngleY!"},
+        {"PartAngleZ", "2", PEV_PART_ANGLE_Z, "Expecting PartAngleZ!"},
+        {"LocalAngle", "XYZ(1, 2, 3)", PEV_LOCAL_ANGLE, "Expecting LocalAngle!"},
+        {"LocalAngleX", "2", PEV_LOCAL_ANGLE_X, "Expecting LocalAngleX!"},
+        {"LocalAngleY", "2", PEV_LOCAL_ANGLE_Y, "Expecting LocalAngleY!"},
+        {"LocalAngleZ", "2", PEV_LOCAL_ANGLE_Z, "Expecting LocalAngleZ!"},
+    };
+    for (const auto& c : cases) {
+        const std::string word = c.word;
+        HoNewParticleEmitter e;
+        ASSERT_TRUE(Parse(e, OneSequence("At 1 " + word + " = " + c.value))) << word;
+        ASSERT_EQ(e.sequences[0]->events.size(), 1u) << word;
+        EXPECT_EQ(e.sequences[0]->events[0]->kind, c.kind) << word;
+        EXPECT_TRUE(TakeLog().empty()) << word;
+
+        // A word that sorts before the class's name is refused by the class, and the sequence
+        // fails at that word.
+        std::string upper = "A" + word;
+        for (char& ch : upper)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        HoNewParticleEmitter refused;
+        EXPECT_FALSE(Parse(refused, OneSequence("At 1 A" + word + " = " + c.value))) << word;
+        const std::vector<std::string> log = TakeLog();
+        ASSERT_GE(log.size(), 2u) << word;
+        EXPECT_EQ(log[0], c.message) << word;
+        EXPECT_EQ(log[1], "Unexpected \"" + upper + "\" in Sequence Block!") << word;
+        EXPECT_TRUE(refused.sequences.empty()) << word;
+    }
 }
 
 TEST_F(ParticleScriptParseTest, FinalMeansTheLifetimeReadSoFar) {

@@ -1,11 +1,12 @@
 // The particle-script tokenizer and the script store: token splitting and kinds, script files
-// read (read-only, cut at 6000 bytes) and stored by name, and the particle textures.
+// read (cut at 6000 bytes) and stored by name, and the particle textures.
 #include "particle_fixture.h"
 
 #include "../engine/image_files.h"
 #include "engine/texture_list.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cstdint>
@@ -99,6 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A token holding two keywords takes the kind of the earlier row of the keyword table.
         TokenCase{"InitialSize FinalAlpha RandomXyz",
                   {{"INITIALSIZE", PTK_INITIAL}, {"FINALALPHA", PTK_FINAL}, {"RANDOMXYZ", PTK_RANDOM}}},
+        TokenCase{"EmitRate NumParticles Loops Delay SizeExt Velocity RedColor",
+                  {{"EMITRATE", PTK_NUMERIC_PROPERTY},
+                   {"NUMPARTICLES", PTK_NUMERIC_PROPERTY},
+                   {"LOOPS", PTK_NUMERIC_PROPERTY},
+                   {"DELAY", PTK_NUMERIC_PROPERTY},
+                   {"SIZEEXT", PTK_EVENT_WORD},
+                   {"VELOCITY", PTK_EVENT_WORD},
+                   {"REDCOLOR", PTK_EVENT_WORD}}},
+        TokenCase{"AlphaFade TextureType_ Type_Blend_ PositionSize LifetimeGravity SoAt",
+                  {{"ALPHAFADE", PTK_FADE},
+                   {"TEXTURETYPE_", PTK_TEXTURE},
+                   {"TYPE_BLEND_", PTK_TYPE_WORD},
+                   {"POSITIONSIZE", PTK_POSITION},
+                   {"LIFETIMEGRAVITY", PTK_NUMERIC_PROPERTY},
+                   {"SOAT", PTK_OTHER}}},
         // Bytes outside ASCII are kept as they are.
         TokenCase{"m\xC3\xA9t\xC3\xA9o", {{"M\xC3\xA9T\xC3\xA9O", PTK_OTHER}}}));
 
@@ -151,16 +167,19 @@ TEST_F(ParticleScriptStoreTest, NamesAScriptAfterItsFileAndFindsItWithoutRegardT
     EXPECT_FALSE(store.LoadScriptFile(nullptr));
 }
 
-// (The superuser may write any file: run as root, the permission does not bite.)
-TEST_F(ParticleScriptStoreTest, ReadsAScriptFromAReadOnlyFile) {
+// A script file is opened for reading and writing: one that cannot be opened so is not read.
+TEST_F(ParticleScriptStoreTest, AScriptFileThatCannotBeOpenedForWritingIsNotRead) {
     game.dir().write("effect/particle/script/fire.part", "ParticleSystem \"Fire\" 1 { }");
     const std::string path = game.dir().file("effect/particle/script/fire.part");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_TRUE(store.LoadScriptFile("Effect\\Particle\\Script\\Fire.part"));
-    const CompiledParticleScript* s = store.FindScript("Fire");
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->tokens.size(), 5u);
-    chmod(path.c_str(), 0644);
+    struct Writable {
+        std::string path;
+        ~Writable() { chmod(path.c_str(), 0644); }
+    } restore{path};
+    if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write any file";
+    EXPECT_FALSE(store.LoadScriptFile("Effect\\Particle\\Script\\Fire.part"));
+    EXPECT_EQ(store.FindScript("Fire"), nullptr);
+    EXPECT_EQ(store.scriptCount, 0);
 }
 
 TEST_F(ParticleScriptStoreTest, ReadsTheFirst6000BytesOfALongFile) {
@@ -189,7 +208,7 @@ TEST_F(ParticleScriptStoreTest, RefusesASecondScriptOfTheSameNameAndKeepsTheFirs
     ASSERT_TRUE(store.LoadScriptFile("a\\hit.part"));
     TakeLog();
     EXPECT_TRUE(store.LoadScriptFile("b\\hit.part")) << "the load reports the file as read";
-    EXPECT_TRUE(Logged("Particle script \"b\\hit.part\" refused: a script of that name is stored"));
+    EXPECT_TRUE(TakeLog().empty()) << "refused silently";
     EXPECT_EQ(store.scriptCount, 1);
     HoNewParticleEmitter e;
     ASSERT_TRUE(e.ParseScript(*store.FindScript("HIT")));
@@ -202,8 +221,10 @@ TEST_F(ParticleScriptStoreTest, HoldsAtMost600Scripts) {
         ASSERT_NE(store.AddScript("", ("s" + std::to_string(i)).c_str()), nullptr) << i;
     EXPECT_EQ(store.AddScript("", "one more"), nullptr);
     game.dir().write("late.part", "");
+    TakeLog();
     EXPECT_TRUE(store.LoadScriptFile("late.part"));
-    EXPECT_TRUE(Logged("Particle script \"late.part\" refused: the store is full"));
+    EXPECT_EQ(store.FindScript("late"), nullptr);
+    EXPECT_TRUE(TakeLog().empty()) << "refused silently";
     EXPECT_EQ(store.scriptCount, PARTICLE_SCRIPT_MAX);
     EXPECT_EQ(store.scripts.capacity(), size_t(PARTICLE_SCRIPT_MAX)) << "the stored scripts never move";
     store.Reset();

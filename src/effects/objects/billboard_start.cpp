@@ -33,10 +33,11 @@ int HoPrimitiveBillboard::BeginStart(int x, int y, int z, const char* animationN
 }
 
 int HoPrimitiveBillboard::Start(int x, int y, int z, const char* animationName, int mode, int flagBits) {
-    if (live || !flagBits) return 0;
+    if (live) return 0;
+    flags = flagBits;
+    if (!flags) return 0;
     const int anim = BeginStart(x, y, z, animationName);
     if (anim < 0) return 0;
-    flags = flagBits;
     playMode = mode;
     sizeX = sizeY = 0.0f;
     sizeStep = angleStep = 0.0f;
@@ -75,10 +76,11 @@ int HoPrimitiveBillboard::StartLooped(int x, int y, int z, const char* animation
 int HoPrimitiveBillboard::StartFlyer(int x, int y, int z, int offsetX, int offsetY, int offsetZ, int targetX,
                                      int targetY, int targetZ, int width, int height,
                                      const char* animationName, int speed, int flagBits) {
-    if (live || !flagBits) return 0;
+    if (live) return 0;
+    flags = flagBits;
+    if (!flags) return 0;
     const int anim = BeginStart(x, y, z, animationName);
     if (anim < 0) return 0;
-    flags = flagBits;
     playMode = EFFECT_PLAY_LOOP;
     SetPosOffset(offsetX, offsetY, offsetZ);
     const EffectAnimKey& k = *EffectImages.Animation(anim)->Key(key);

@@ -439,6 +439,8 @@ HoNewParticleEmitter::BlockResult HoNewParticleEmitter::ParseSequenceProperty(Pa
             s.emitRate = r;
         } else if (Contains(word, "NUMPARTICLES")) {
             int32_t n = ParticleTruncate(r.max);
+            // Mend: the pool is allocated at this size at every start; a script asking for more
+            // than a pool holds would take the memory of the whole game, or end it.
             if (n > PARTICLE_POOL_MAX) {
                 ParticleScriptMessage("NUMPARTICLES %d is more than a pool holds; %d are kept", n,
                                       PARTICLE_POOL_MAX);

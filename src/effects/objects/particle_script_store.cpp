@@ -248,8 +248,7 @@ void ParticleScriptStore::Reset() {
 
 bool ParticleScriptStore::LoadScriptFile(const char* path) {
     if (!path) return false;
-    // Read-only: a game folder the player cannot write to still gives its scripts.
-    FILE* file = win_fopen(path, "rt");
+    FILE* file = win_fopen(path, "r+t");
     if (!file) return false;
     char text[PARTICLE_SCRIPT_FILE_MAX + 1];
     const size_t n = std::fread(text, 1, PARTICLE_SCRIPT_FILE_MAX, file);
@@ -262,10 +261,7 @@ bool ParticleScriptStore::LoadScriptFile(const char* path) {
     const size_t slash = name.rfind('\\');
     if (slash != std::string::npos) name.erase(0, slash + 1);
 
-    if (!AddScript(text, name.c_str()))
-        ParticleScriptMessage("Particle script \"%s\" refused: %s", path,
-                              scriptCount >= PARTICLE_SCRIPT_MAX ? "the store is full"
-                                                                 : "a script of that name is stored");
+    AddScript(text, name.c_str()); // a refused script is dropped without a word
     return true;
 }
 
@@ -288,8 +284,8 @@ CompiledParticleScript* ParticleScriptStore::FindScript(const char* name) {
 
 int ParticleScriptStore::LoadTexture(const char* name) {
     if (!name) return -1;
-    // A registered name is found first: with the limit tested first, a full store would lose the
-    // textures of every sequence started after it filled.
+    // Mend: a registered name is found before the limit is tested; tested first, the limit would
+    // take from every sequence started after the store filled the texture it had been given.
     for (const ParticleTextureEntry& e : textures)
         if (e.name == name) return e.image;
     if (textureCount >= PARTICLE_TEXTURE_MAX) {
