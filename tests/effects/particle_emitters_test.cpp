@@ -111,15 +111,41 @@ TEST_F(ParticleManagerTest, After300StartsTheLowestEndedEmitterIsReused) {
         ASSERT_EQ(StartParticleScript("aura", 0, 0, 0, 0.0f), n);
     EXPECT_EQ(StartParticleScript("aura", 0, 0, 0, 0.0f), -1) << "all 300 run";
     EXPECT_EQ(MainParticleScripts.count, PARTICLE_EMITTER_MAX);
+    // Number 7 was moved along, turned, hidden and stopped before it ended: its next script starts
+    // as fresh as a new emitter.
+    MoveParticleScript(7, 256.0f * 5, 0, 0);
+    AttachParticleScript(7, 0, 1024, 0);
+    ShowParticleScript(7, 0);
+    StopParticleScript(7);
     Emitter(9).Kill();
     Emitter(7).Kill();
     EXPECT_EQ(StartParticleScript("aura", 256, 512, 768, 0.25f), 7);
     EXPECT_TRUE(IsParticleScriptAlive(7));
     EXPECT_EQ(Emitter(7).position, (ParticleVec3{1, 2, 3}));
     EXPECT_EQ(Emitter(7).startDelay, 0.25f);
+    EXPECT_EQ(Emitter(7).follow, 0);
+    EXPECT_EQ(Emitter(7).rotation, (ParticleVec3{0, 0, 0}));
+    EXPECT_EQ(Emitter(7).visible, 1);
+    EXPECT_EQ(Emitter(7).stopEmitting, 0);
+    EXPECT_EQ(Emitter(7).stopNowPending, 0);
+    EXPECT_EQ(Emitter(7).stopNowDone, 0);
+    EXPECT_EQ(Emitter(7).sequences.size(), 1u);
+    EXPECT_EQ(Sequence(7).emitted, 0);
     EXPECT_EQ(StartParticleScript("aura", 0, 0, 0, 0.0f), 9);
     EXPECT_EQ(StartParticleScript("aura", 0, 0, 0, 0.0f), -1);
     EXPECT_EQ(MainParticleScripts.emitters.capacity(), size_t(PARTICLE_EMITTER_MAX)) << "no emitter moved";
+}
+
+TEST_F(ParticleManagerTest, AStartRefusedBecauseAll300RunStillParsesTheScript) {
+    MainParticleScripts.store.AddScript(kAura.c_str(), "aura");
+    for (int n = 0; n < PARTICLE_EMITTER_MAX; ++n)
+        ASSERT_EQ(StartParticleScript("aura", 0, 0, 0, 0.0f), n);
+    MainParticleScripts.store.AddScript(OneSequence("EmitRate = \"fast\"").c_str(), "broken");
+    TakeLog();
+    EXPECT_EQ(StartParticleScript("broken", 0, 0, 0, 0.0f), -1);
+    EXPECT_EQ(MainParticleScripts.count, PARTICLE_EMITTER_MAX);
+    EXPECT_FALSE(TakeLog().empty()) << "the parse reported the script's fault";
+    EXPECT_EQ(StartParticleScript("nowhere", 0, 0, 0, 0.0f), -1);
 }
 
 TEST_F(ParticleManagerTest, AfterClearingTheNextStartIsIndexZero) {

@@ -3,6 +3,7 @@
 #include "particle_fixture.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -69,7 +70,7 @@ TEST(ParticlePoolTest, HandsOutFreeSlotsFromTheLastOneAndRefusesWhenFull) {
     EXPECT_EQ(pool.New(), nullptr);
     EXPECT_EQ(pool.New(), nullptr);
     EXPECT_EQ(game.dir().read("debug.log"), "CRecyclingArrayDyn::New: too many objects!\r\n")
-        << "reported once";
+        << "reported once per pool (a mend: the debug output is a log file)";
     pool.Free(1);
     pool.Free(1);
     EXPECT_EQ(pool.usedCount, 2) << "freeing a free slot changes nothing";
@@ -92,6 +93,215 @@ TEST(ParticlePoolTest, AFreshParticleHasTheDefaults) {
     EXPECT_EQ(p->velocity, (ParticleVec3{0, 0, 0}));
     EXPECT_EQ(p->trail.count, 0);
     EXPECT_EQ(p->trail.capacity, 4);
+}
+
+// --- One particle, one event ---
+
+// Every field of two particles alike (the trail by its length).
+void ExpectSameParticle(const HoNewParticle& a, const HoNewParticle& b, const std::string& what) {
+    EXPECT_EQ(a.nextEvent, b.nextEvent) << what;
+    EXPECT_FLOAT_EQ(a.size, b.size) << what;
+    EXPECT_FLOAT_EQ(a.sizeRate, b.sizeRate) << what;
+    EXPECT_FLOAT_EQ(a.sizeExt, b.sizeExt) << what;
+    EXPECT_FLOAT_EQ(a.sizeExtRate, b.sizeExtRate) << what;
+    EXPECT_FLOAT_EQ(a.lifetime, b.lifetime) << what;
+    EXPECT_FLOAT_EQ(a.age, b.age) << what;
+    EXPECT_FLOAT_EQ(a.eventClock, b.eventClock) << what;
+    EXPECT_EQ(a.colour, b.colour) << what;
+    EXPECT_EQ(a.colourRate, b.colourRate) << what;
+    EXPECT_EQ(a.origin, b.origin) << what;
+    EXPECT_EQ(a.position, b.position) << what;
+    EXPECT_EQ(a.partAngle, b.partAngle) << what;
+    EXPECT_EQ(a.partAngleRate, b.partAngleRate) << what;
+    EXPECT_EQ(a.localAngle, b.localAngle) << what;
+    EXPECT_EQ(a.localAngleRate, b.localAngleRate) << what;
+    EXPECT_EQ(a.velocity, b.velocity) << what;
+    EXPECT_EQ(a.acceleration, b.acceleration) << what;
+    EXPECT_EQ(a.trail.count, b.trail.count) << what;
+}
+
+template <class T> std::unique_ptr<HoParticleRangeEvent> MakeRangeEvent() {
+    return std::make_unique<T>();
+}
+
+template <class T> std::unique_ptr<HoParticleVectorEvent> MakeVectorEvent() {
+    return std::make_unique<T>();
+}
+
+// Each one-value class sets its own attribute, and its fade that attribute's rate, and nothing else.
+TEST(ParticleEventClassTest, EachOneValueClassSetsItsAttributeAndItsFadeItsRate) {
+    using Field = float& (*)(HoNewParticle&);
+    const struct {
+        const char* name;
+        std::unique_ptr<HoParticleRangeEvent> (*make)();
+        Field value;
+        Field rate;
+    } rows[] = {
+        {"Size", MakeRangeEvent<HoNewParticleEvent_Size>, [](HoNewParticle& p) -> float& { return p.size; },
+         [](HoNewParticle& p) -> float& { return p.sizeRate; }},
+        {"SizeExt", MakeRangeEvent<HoNewParticleEvent_SizeExt>,
+         [](HoNewParticle& p) -> float& { return p.sizeExt; },
+         [](HoNewParticle& p) -> float& { return p.sizeExtRate; }},
+        {"RedColor", MakeRangeEvent<HoNewParticleEvent_RedColor>,
+         [](HoNewParticle& p) -> float& { return p.colour[0]; },
+         [](HoNewParticle& p) -> float& { return p.colourRate[0]; }},
+        {"GreenColor", MakeRangeEvent<HoNewParticleEvent_GreenColor>,
+         [](HoNewParticle& p) -> float& { return p.colour[1]; },
+         [](HoNewParticle& p) -> float& { return p.colourRate[1]; }},
+        {"BlueColor", MakeRangeEvent<HoNewParticleEvent_BlueColor>,
+         [](HoNewParticle& p) -> float& { return p.colour[2]; },
+         [](HoNewParticle& p) -> float& { return p.colourRate[2]; }},
+        {"Alpha", MakeRangeEvent<HoNewParticleEvent_Alpha>,
+         [](HoNewParticle& p) -> float& { return p.colour[3]; },
+         [](HoNewParticle& p) -> float& { return p.colourRate[3]; }},
+        {"VelocityX", MakeRangeEvent<HoNewParticleEvent_VelocityX>,
+         [](HoNewParticle& p) -> float& { return p.velocity[0]; },
+         [](HoNewParticle& p) -> float& { return p.acceleration[0]; }},
+        {"VelocityY", MakeRangeEvent<HoNewParticleEvent_VelocityY>,
+         [](HoNewParticle& p) -> float& { return p.velocity[1]; },
+         [](HoNewParticle& p) -> float& { return p.acceleration[1]; }},
+        {"VelocityZ", MakeRangeEvent<HoNewParticleEvent_VelocityZ>,
+         [](HoNewParticle& p) -> float& { return p.velocity[2]; },
+         [](HoNewParticle& p) -> float& { return p.acceleration[2]; }},
+        {"PartAngleX", MakeRangeEvent<HoNewParticleEvent_PartAngleX>,
+         [](HoNewParticle& p) -> float& { return p.partAngle[0]; },
+         [](HoNewParticle& p) -> float& { return p.partAngleRate[0]; }},
+        {"PartAngleY", MakeRangeEvent<HoNewParticleEvent_PartAngleY>,
+         [](HoNewParticle& p) -> float& { return p.partAngle[1]; },
+         [](HoNewParticle& p) -> float& { return p.partAngleRate[1]; }},
+        {"PartAngleZ", MakeRangeEvent<HoNewParticleEvent_PartAngleZ>,
+         [](HoNewParticle& p) -> float& { return p.partAngle[2]; },
+         [](HoNewParticle& p) -> float& { return p.partAngleRate[2]; }},
+        {"LocalAngleX", MakeRangeEvent<HoNewParticleEvent_LocalAngleX>,
+         [](HoNewParticle& p) -> float& { return p.localAngle[0]; },
+         [](HoNewParticle& p) -> float& { return p.localAngleRate[0]; }},
+        {"LocalAngleY", MakeRangeEvent<HoNewParticleEvent_LocalAngleY>,
+         [](HoNewParticle& p) -> float& { return p.localAngle[1]; },
+         [](HoNewParticle& p) -> float& { return p.localAngleRate[1]; }},
+        {"LocalAngleZ", MakeRangeEvent<HoNewParticleEvent_LocalAngleZ>,
+         [](HoNewParticle& p) -> float& { return p.localAngle[2]; },
+         [](HoNewParticle& p) -> float& { return p.localAngleRate[2]; }},
+    };
+    for (const auto& r : rows) {
+        auto plain = r.make(), fade = r.make();
+        plain->value = {3.0f, 3.0f};
+        fade->value = {7.0f, 7.0f};
+        fade->time = 2.0f;
+        fade->fade = 1;
+        plain->nextFade = fade.get();
+        HoNewParticle p, expected;
+        plain->Apply(p);
+        r.value(expected) = 3.0f;
+        r.rate(expected) = 2.0f; // from 3 to 7 in 2 seconds
+        ExpectSameParticle(p, expected, r.name);
+        fade->Apply(p);
+        ExpectSameParticle(p, expected, std::string(r.name) + ": a last fade sets nothing");
+    }
+}
+
+TEST(ParticleEventClassTest, EachVectorClassSetsItsTripleAndItsFadeItsRates) {
+    using Field = ParticleVec3& (*)(HoNewParticle&);
+    const struct {
+        const char* name;
+        std::unique_ptr<HoParticleVectorEvent> (*make)();
+        Field value;
+        Field rate;
+    } rows[] = {
+        {"Velocity", MakeVectorEvent<HoNewParticleEvent_Velocity>,
+         [](HoNewParticle& p) -> ParticleVec3& { return p.velocity; },
+         [](HoNewParticle& p) -> ParticleVec3& { return p.acceleration; }},
+        {"PartAngle", MakeVectorEvent<HoNewParticleEvent_PartAngle>,
+         [](HoNewParticle& p) -> ParticleVec3& { return p.partAngle; },
+         [](HoNewParticle& p) -> ParticleVec3& { return p.partAngleRate; }},
+        {"LocalAngle", MakeVectorEvent<HoNewParticleEvent_LocalAngle>,
+         [](HoNewParticle& p) -> ParticleVec3& { return p.localAngle; },
+         [](HoNewParticle& p) -> ParticleVec3& { return p.localAngleRate; }},
+    };
+    for (const auto& r : rows) {
+        auto plain = r.make(), fade = r.make();
+        plain->value = ParticleVecRange{{1, 2, 3}, {1, 2, 3}};
+        fade->value = ParticleVecRange{{5, 0, 7}, {5, 0, 7}};
+        fade->time = 2.0f;
+        fade->fade = 1;
+        plain->nextFade = fade.get();
+        HoNewParticle p, expected;
+        plain->Apply(p);
+        r.value(expected) = {1, 2, 3};
+        r.rate(expected) = {2, -1, 2};
+        ExpectSameParticle(p, expected, r.name);
+    }
+
+    HoNewParticleEvent_Color plain, fade;
+    plain.value = ParticleColourRange{{10, 20, 30, 40}, {10, 20, 30, 40}};
+    fade.value = ParticleColourRange{{50, 0, 70, 40}, {50, 0, 70, 40}};
+    fade.time = 4.0f;
+    fade.fade = 1;
+    plain.nextFade = &fade;
+    HoNewParticle p, expected;
+    plain.Apply(p);
+    expected.colour = {10, 20, 30, 40};
+    expected.colourRate = {10, -5, 10, 0};
+    ExpectSameParticle(p, expected, "Color");
+
+    HoNewParticleEvent_EventTimer timer;
+    timer.value = {0.5f, 0.5f};
+    HoNewParticle q, timed;
+    timer.Apply(q);
+    timed.eventClock = 0.5f;
+    ExpectSameParticle(q, timed, "EventTimer");
+}
+
+TEST(ParticleStepTest, AStepMovesByTheOldVelocityAndAdvancesEveryRate) {
+    HoNewParticle p;
+    p.lifetime = 10.0f;
+    p.velocity = {70, 0, -140};
+    p.acceleration = {700, 70, 0};
+    p.colourRate = {70, -70, 140, 7};
+    p.sizeRate = 35.0f;
+    p.sizeExtRate = 7.0f;
+    p.partAngleRate = {70, 0, 0};
+    p.localAngleRate = {0, 0, -70};
+    HoNewParticle expected = p;
+    ASSERT_TRUE(p.Step(1.0f / 70.0f, PARTICLE_TYPE_ONE));
+    expected.age = expected.eventClock = 1.0f / 70.0f;
+    expected.position = {1, 0, -2};
+    expected.velocity = {80, 1, -140};
+    expected.colour = {2, 0, 3, 1.1f};
+    expected.size = 1.5f;
+    expected.sizeExt = 0.1f;
+    expected.partAngle = {1, 0, 0};
+    expected.localAngle = {0, 0, -1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p.position[size_t(i)], expected.position[size_t(i)], 1e-4f) << i;
+        EXPECT_NEAR(p.velocity[size_t(i)], expected.velocity[size_t(i)], 1e-4f) << i;
+        EXPECT_NEAR(p.partAngle[size_t(i)], expected.partAngle[size_t(i)], 1e-4f) << i;
+        EXPECT_NEAR(p.localAngle[size_t(i)], expected.localAngle[size_t(i)], 1e-4f) << i;
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(p.colour[size_t(i)], expected.colour[size_t(i)], 1e-4f) << i;
+    EXPECT_NEAR(p.size, expected.size, 1e-4f);
+    EXPECT_NEAR(p.sizeExt, expected.sizeExt, 1e-4f);
+    EXPECT_FLOAT_EQ(p.age, expected.age);
+    EXPECT_FLOAT_EQ(p.eventClock, expected.eventClock);
+}
+
+TEST(ParticleStepTest, AParticleDiesInTheStepItsAgeReachesItsLifetimeAndDoesNotMove) {
+    const struct {
+        float lifetime, age;
+        bool lives;
+    } cases[] = {
+        {1.0f, 0.5f, true},   {1.0f, 1.0f - 0.25f, false}, // reaches it exactly
+        {1.0f, 0.99f, false}, {0.0f, 0.0f, false},         // a lifetime of 0 dies at the first step
+        {1.0f, -2.0f, true},                               // cut: three seconds more
+    };
+    for (const auto& c : cases) {
+        HoNewParticle p;
+        p.lifetime = c.lifetime;
+        p.age = c.age;
+        p.velocity = {4, 0, 0};
+        EXPECT_EQ(p.Step(0.25f, PARTICLE_TYPE_ONE), c.lives) << c.lifetime << " " << c.age;
+        EXPECT_EQ(p.position[0], c.lives ? 1.0f : 0.0f) << c.lifetime << " " << c.age;
+    }
 }
 
 // --- Emission ---

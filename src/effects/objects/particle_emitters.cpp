@@ -52,6 +52,8 @@ void HoNewParticleEmitter::FreeArrays() {
 }
 
 void HoNewParticleEmitter::CreateArrays() {
+    // Mend: the pools of one start share a bound, so a script of many large sequences cannot take
+    // the game's memory at every start (see PARTICLE_EMITTER_PARTICLES_MAX).
     int left = PARTICLE_EMITTER_PARTICLES_MAX;
     for (auto& s : sequences) {
         if (s->particleCapacity > left) {
@@ -117,14 +119,16 @@ int ParticleScriptManager::Start(const char* name, int x, int y, int z, float de
             e.Start(delay);
             return i;
         }
-        return -1; // all 300 run: nothing of the script is kept
     }
+    // All 300 running still parse the script into a new emitter (its event times are drawn, its
+    // textures registered, its faults reported) before it is given up.
     HoNewParticleEmitter e;
     e.ParseScript(*script);
     e.alive = 1;
     e.follow = 0;
     e.position = at;
     e.startDelay = delay;
+    if (count >= PARTICLE_EMITTER_MAX) return -1; // nothing of the script is kept
     emitters.push_back(std::move(e));
     return count++;
 }

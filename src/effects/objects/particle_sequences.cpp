@@ -207,7 +207,9 @@ HoRecyclingArrayDyn::HoRecyclingArrayDyn(int cap, int trailPoints) : capacity(ca
 
 HoNewParticle* HoRecyclingArrayDyn::New() {
     if (capacity - usedCount <= 0) {
-        // Reported once per pool: a full pool is met again at every step while it stays full.
+        // Mend: the debug output is a log file here, and a full pool is met again at every step
+        // while it stays full: reported at each call, a lasting aura would append 70 lines a
+        // second to the file without end. It is reported once per pool.
         if (!fullReported_) ParticleScriptMessage("CRecyclingArrayDyn::New: too many objects!");
         fullReported_ = true;
         return nullptr;
@@ -378,7 +380,7 @@ bool HoNewParticleEventSequence::EmitParticle(const ParticleVec3& emitterPositio
     p->origin = emitterPosition;
     size_t i = 0;
     for (; i < events.size() && events[i]->time == 0.0f; ++i)
-        if (events[i]->kind != PEV_DISABLED) events[i]->Apply(*p);
+        events[i]->Apply(*p);
     p->nextEvent = int32_t(i);
     ++emitted;
     return true;

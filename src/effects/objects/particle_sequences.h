@@ -33,12 +33,14 @@ enum : int32_t {
     PARTICLE_TYPE_FOUR = 3,  // ribbon through the trail of past positions
 };
 
-// Trail points a TYPE_FOUR particle keeps at most: a trail longer than its size-ext asks drops its
-// oldest point, so the pool's trail storage is allocated once.
+// Mend: a trail grows by a point a step while the size-ext (a script's value, which a fade can
+// grow without end) is above its length, so a long-lived particle's trail had no bound. A TYPE_FOUR
+// particle keeps at most this many points, the oldest dropped first, in storage the pool allocates
+// once.
 constexpr int PARTICLE_TRAIL_MAX = 64;
-// Pool capacity a script can ask for at most (NUMPARTICLES), and the particles of all the pools
-// of one started script together: a script of many large sequences cannot take the memory of the
-// whole game at every start.
+// Mend: NUMPARTICLES is a script's number, and every start allocates its pools at once: a script
+// asking for millions of particles (or many large sequences) would take the memory of the whole
+// game at each start. A pool holds at most the first, all the pools of one start the second.
 constexpr int PARTICLE_POOL_MAX = 10000;
 constexpr int PARTICLE_EMITTER_PARTICLES_MAX = 20000;
 // Steps of the sequence block's event walk allowed per particle and step, per event of the list.
