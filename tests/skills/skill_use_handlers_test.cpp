@@ -257,6 +257,31 @@ TEST_F(HandlerTest, BerserkerEndsBloodyBerserkerWhileHolyValorLeavesEveryOtherSk
     EXPECT_NE(RunningOf(0x05020001), nullptr);
 }
 
+TEST_F(HandlerTest, EachTwinEndsTheOtherAndOnlyTheTimedOneRunsItself) {
+    struct Case {
+        int classCode;
+        uint32_t code, twin;
+        bool runs; // the use makes its own running copy
+    } cases[] = {
+        {1, 0x02100004, 0x02080002, true},                     // Bloody Berserker ends Berserker
+        {6, 0x05010002, 0x05020004, true},                     // Holy Body ends Drastic Spirit
+        {6, 0x05020004, 0x05010002, true},                     // and the other way
+        {7, SKILL_SPIRIT_ELEMENTAL, SKILL_THIRD_ANIMA, true},  // Spirit elemental ends Third Anima
+        {7, SKILL_THIRD_ANIMA, SKILL_SPIRIT_ELEMENTAL, false}, // Third Anima: only the duration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetClass(c.classCode);
+        Running(c.twin, 100, 2);
+        SkillRecord& record = Row(c.code, 4);
+        EXPECT_EQ(Use(record), 1);
+        EXPECT_EQ(record.nDurationSec, 180);
+        EXPECT_EQ(RunningOf(c.twin), nullptr);
+        EXPECT_EQ(RunningOf(c.code) != nullptr, c.runs);
+    }
+}
+
 TEST_F(HandlerTest, SelfTestingSkillsRefuseBeforeAnythingChanges) {
     struct Case {
         const char* name;
