@@ -151,28 +151,6 @@ bool WeaponRuleHolds(const SkillRecord* record, WeaponRule rule) {
     return false;
 }
 
-bool InExclusionGroupWith(uint32_t a, uint32_t b) {
-    for (const auto& group : SkillExclusionGroups) {
-        bool hasA = false, hasB = false;
-        for (uint32_t member : group) {
-            hasA = hasA || (member && member == a);
-            hasB = hasB || (member && member == b);
-        }
-        if (hasA && hasB) return true;
-    }
-    return false;
-}
-
-// Whether a running copy will find a slot once StopConflictingSkills has ended the record's
-// rivals: a free slot now, or a running rival that will leave one.
-bool RunningSlotWillBeFree(const SkillRecord* record) {
-    if (FindFreeRunningSlot()) return true;
-    for (const SkillRecord& r : RunningSkillList)
-        if (r.nInUse && r.dwCode != record->dwCode && InExclusionGroupWith(r.dwCode, record->dwCode))
-            return true;
-    return false;
-}
-
 // The effect value a running copy carries.
 int EntryEffectValue(const SkillRecord* record, Entry entry) {
     if (entry == ENTRY_ABSORB) {
@@ -269,11 +247,10 @@ int UseSelfTestingSkill() {
     const int lifeCost = raving ? RavingLifeCost(record->nLevel, PlayerInfo ? PlayerInfo->lifeMax : 0) : 0;
     if (lifeCost > GetPlayerLife()) return 0;
     if (!WeaponRuleHolds(record, member->weapon)) return 0;
-    // A full running list would take the cost and give nothing: refused while nothing has changed.
-    if (copies && !RunningSlotWillBeFree(record)) return 0;
 
     if (copies) {
         StopConflictingSkills(record);
+        // A full list leaves no slot: the use still goes ahead and is paid, without a copy.
         const int slot = AddRunningCopy(record, DurationOf(record));
         if (slot) RunningSkillList[slot - 1].nEffectValue = EntryEffectValue(record, member->entry);
     } else if (member->entry == ENTRY_COPY && record->dwCode == SCOUT_HAWK_CODE) {
@@ -284,8 +261,9 @@ int UseSelfTestingSkill() {
     }
     SetPlayerMana(GetPlayerMana() - nSkillManaCost);
     SetPlayerStamina(GetPlayerStamina() - nSkillStaminaCost);
-    // Like its hits, Raving's cost never takes the last point of life: a cost equal to the life left
-    // would leave the character standing at 0 without the server having decided a death.
+    // Mend: a cost equal to the life left would leave the character standing at 0 life without
+    // dying, every running skill ending each step as at a death and the next login waking in the
+    // home town; like each of Raving's hits, the cost leaves the last point.
     if (lifeCost > 0) DrainPlayerLife(lifeCost);
     record->nChargePeriod = 0;
     if (record->dwCode == FALCON_CODE) AddCopyEntry(record);

@@ -257,6 +257,31 @@ TEST_F(HandlerTest, BerserkerEndsBloodyBerserkerWhileHolyValorLeavesEveryOtherSk
     EXPECT_NE(RunningOf(0x05020001), nullptr);
 }
 
+TEST_F(HandlerTest, EachTwinEndsTheOtherAndOnlyTheTimedOneRunsItself) {
+    struct Case {
+        int classCode;
+        uint32_t code, twin;
+        bool runs; // the use makes its own running copy
+    } cases[] = {
+        {1, 0x02100004, 0x02080002, true},                     // Bloody Berserker ends Berserker
+        {6, 0x05010002, 0x05020004, true},                     // Holy Body ends Drastic Spirit
+        {6, 0x05020004, 0x05010002, true},                     // and the other way
+        {7, SKILL_SPIRIT_ELEMENTAL, SKILL_THIRD_ANIMA, true},  // Spirit elemental ends Third Anima
+        {7, SKILL_THIRD_ANIMA, SKILL_SPIRIT_ELEMENTAL, false}, // Third Anima: only the duration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetClass(c.classCode);
+        Running(c.twin, 100, 2);
+        SkillRecord& record = Row(c.code, 4);
+        EXPECT_EQ(Use(record), 1);
+        EXPECT_EQ(record.nDurationSec, 180);
+        EXPECT_EQ(RunningOf(c.twin), nullptr);
+        EXPECT_EQ(RunningOf(c.code) != nullptr, c.runs);
+    }
+}
+
 TEST_F(HandlerTest, SelfTestingSkillsRefuseBeforeAnythingChanges) {
     struct Case {
         const char* name;
@@ -348,21 +373,32 @@ TEST_F(HandlerTest, TheSelfTestingSkillsCopiesCarryTheirEffectValueAndColourTheS
     }
 }
 
-TEST_F(HandlerTest, AFullRunningListRefusesACopyAtNoCostUnlessARivalLeavesASlot) {
+TEST_F(HandlerTest, AFullRunningListTakesTheCostWithoutACopyUnlessARivalLeavesASlot) {
     SetClass(2);
+    SetStats(500, 500, 500);
     FillRunningList();
+    const std::vector<uint8_t> full(reinterpret_cast<uint8_t*>(RunningSkillList),
+                                    reinterpret_cast<uint8_t*>(RunningSkillList) + sizeof RunningSkillList);
     SkillRecord& maximize = Row(0x01020002, 3);
-    EXPECT_EQ(Use(maximize), 0);
-    EXPECT_EQ(GetPlayerMana(), 500);
-    EXPECT_EQ(maximize.nUseCount, 0);
+    maximize.nChargePeriod = 9;
+    EXPECT_EQ(Use(maximize), 1) << "the use goes ahead";
+    EXPECT_EQ(GetPlayerMana(), 500 - nSkillManaCost) << "and is paid";
+    EXPECT_GT(nSkillManaCost, 0);
+    EXPECT_EQ(maximize.nChargePeriod, 0);
+    EXPECT_EQ(maximize.nUseCount, 1);
+    EXPECT_EQ(RunningOf(0x01020002), nullptr) << "no copy";
+    EXPECT_EQ(std::memcmp(full.data(), RunningSkillList, sizeof RunningSkillList), 0)
+        << "and no effect value written anywhere";
 
     // Physical Absorption in the full list is Maximize's rival: it stops and leaves its slot.
+    SetStats(500, 500, 500);
     RunningSkillList[7] = {};
     RunningSkillList[7].nInUse = 1;
     RunningSkillList[7].dwCode = 0x01010003;
     EXPECT_EQ(Use(maximize), 1);
     EXPECT_EQ(RunningOf(0x01010003), nullptr);
     ASSERT_NE(RunningOf(0x01020002), nullptr);
+    EXPECT_EQ(RunningOf(0x01020002)->nEffectValue, 25);
     EXPECT_LT(GetPlayerMana(), 500);
 }
 
@@ -381,7 +417,7 @@ TEST_F(HandlerTest, RavingTradesAShareOfLifeAndRefusesWhenLifeIsShort) {
     SkillRecord& raving = Row(0x02010003, 10);
     Info().life = 37;
     EXPECT_EQ(Use(raving), 1) << "a cost equal to the life is allowed";
-    EXPECT_EQ(GetPlayerLife(), 1) << "and leaves the last point";
+    EXPECT_EQ(GetPlayerLife(), 1) << "and leaves the last point (mended: 0 life would stand without a death)";
     Info().life = 36;
     EXPECT_EQ(Use(raving), 0);
     EXPECT_EQ(GetPlayerLife(), 36);

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +215,597 @@ TEST_F(SkillValuesTest, TheCatalogueFormsShowTheirValues) {
     ASSERT_EQ(mastery.size(), 2u);
     EXPECT_EQ(mastery[1], std::make_pair(std::string(), std::string()));
     EXPECT_EQ(Shown(0x06010001, 1, 1)[0], std::make_pair(std::string("(Piercing attack)"), std::string()));
+}
+
+// Every class skill's lines of a level block, in order: each label byte for byte and the shape of
+// the value it shows (a number, a percent, seconds, a pair, tenths, a magic line, a constant or a
+// format's own text), at every level.
+TEST_F(SkillValuesTest, EveryClassSkillShowsItsCatalogueLinesInOrder) {
+    struct Shape {
+        const char* label;
+        const char* value; // a pattern of the whole value
+    };
+    struct Row {
+        uint32_t code;
+        std::vector<Shape> lines;
+    };
+    const Row rows[] = {
+        {0x01010001, {{"Tăng khả năng đỡ:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Extreme Shield
+        {0x01010002, {{"Damage:  ", "^-?\\d+--?\\d+$"}, {"tầm xa:", "^-?\\d+$"}}},          // Mechanic Bomb
+        {0x01010004, {{"Poison Type:", "^-?\\d+$"}}}, // Poison Attribute
+        {0x01010003,
+         {{"Tăng chỉ số chịu đựng:", "^-?\\d+--?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Physical Absorption
+        {0x01020001,
+         {{"Tăng tỷ lệ đánh:", "^-?\\d+$"},
+          {"Increase maximum damage:", "^-?\\d+--?\\d+$"},
+          {"Tăng sức sát thương:", "^-?\\d+$"}}},                                          // Great Smash
+        {0x01020002, {{"Tăng Max Damage:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Maximize
+        {0x01020003,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Tăng tốc độ đánh:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Automation
+        {0x01020004,
+         {{"Damage:  ", "^-?\\d+\\--?\\d+\\+\\(LV/5\\)$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Spark
+        {0x01040001, {{"AddDefense:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}},        // Metal Armor
+        {0x01040002,
+         {{"Tăng tỷ lệ đánh:", "^-?\\d+$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Grand Smash
+        {0x01040003, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}}, // Mechanic Weapon Mastery
+        {0x01040004,
+         {{"SparkDamage:", "^-?\\d+%$"},
+          {"Increasing Defense:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Spark Shield
+        {0x01080001,
+         {{"Add attack rate on lightening:", "^-?\\d+--?\\d+$"},
+          {"Available Area:", "^-?\\d+$"},
+          {"Max voltage:", "^-?\\d+$"}}}, // Impulsion
+        {0x01080002,
+         {{"Add rate on absorb:", "^-?\\d+$"},
+          {"Increasing range:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Completion
+        {0x01080003,
+         {{"More attacking power:", "^-?\\d+--?\\d+$"},
+          {"Available Range:", "^-?\\d+$"},
+          {"AttackDelay:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Magnetic Sphere
+        {0x01080004,
+         {{"Attack Type:", "^Manual$"},
+          {"Thời gian:", "^360giây$"},
+          {"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"Accuracy:", "^-?\\d+$"},
+          {"Defence rate:", "^-?\\d+$"},
+          {"Life+STR:", "^-?\\d+\\+\\(-?\\d+\\)$"}}}, // Metal Glolem
+        {0x01100001,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Attacking rate for range:", "^-?\\d+--?\\d+$"},
+          {"Max hits:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},                                                 // Land Mining
+        {0x01100002, {{"Tăng tốc độ đánh:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Hyper Sonic
+        {0x01100003,
+         {{"Tăng tỷ lệ đánh:", "^-?\\d+%$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"", "^$"}}}, // Rolling Smash
+        {0x01100004,
+         {{"Tăng sức sát thương:", "^-?\\d+% \\- -?\\d+%$"},
+          {"Party Area:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                // Power Enhancement
+        {0x02010001, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}}, // Melee Mastery
+        {0x02010002, {{"Flame Type:", "^-?\\d+$"}}},                       // Fire Attribute
+        {0x02010003,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Số lần đánh:", "^-?\\d+$"},
+          {"Giảm HP:", "^\\d+\\.\\d%$"}}},                                                       // Raving
+        {0x02010004, {{"Cộng tỷ lệ đánh:", "^-?\\d+$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Impact
+        {0x02020001, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Số lần đánh:", "^-?\\d+$"}}}, // Triple Impact
+        {0x02020002,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}}, // Brutal Swing
+        {0x02020003, {{"Stun Range:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}},      // Roar
+        {0x02020004,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Cộng phép lửa:", "^-?\\d+%$"}}},     // Rage of Zechram
+        {0x02040001, {{"Attck_RateAdd:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Concentration
+        {0x02040002,
+         {{"Attack Rating:", "^-?\\d+%$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}},         // Avenging Crash
+        {0x02040003, {{"Tăng tốc độ đánh:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Swift Axe
+        {0x02040004,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"DemonVSATKpower:", "^-?\\d+%$"}}}, // Bone Crash
+        {0x02080001,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"Cộng tỷ lệ Critical:", "^-?\\d+$"}}}, // Destroyer
+        {0x02080002,
+         {{"Cộng sức đánh:", "^-?\\d+$"},
+          {"Decreasing absorption:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Berserker
+        {0x02080003,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Attacking rate for range:", "^-?\\d+--?\\d+$"},
+          {"Max hits:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},            // Cyclone Strike
+        {0x02080004, {{"Add vitality:", "^-?\\d+$"}}}, // Boost Health
+        {0x02100001, {{"Adding attacking rate:", "^-?\\d+%$"}, {"Attack Rating:", "^-?\\d+%$"}}}, // Down Hit
+        {0x02100002,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"tầm xa:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Power Dash
+        {0x02100003,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Attacking rate for range:", "^-?\\d+--?\\d+$"},
+          {"Max hits:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Mortal Blow
+        {0x02100004,
+         {{"Cộng sức đánh:", "^-?\\d+$"},
+          {"Decreasing absorption:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                             // Bloody Berserker
+        {0x03010001, {{"Damage:  ", "^-?\\d+--?\\d+$"}, {"Tầm đẩy lùi:", "^-?\\d+$"}}}, // Pike Wind
+        {0x03010002, {{"Thuộc tính Băng:", "^-?\\d+$"}, {"", "^$"}}},                   // Ice Attribute
+        {0x03010003, {{"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}},                          // Critical Hit
+        {0x03010004, {{"Cộng tỷ lệ đánh:", "^-?\\d+%$"}, {"Cộng sức đánh:", "^-?\\d+%$"}}}, // Jumping Crash
+        {0x03020001,
+         {{"Frozen Time:", "^-?\\d+$"},
+          {"Cộng phép băng:", "^-?\\d+--?\\d+$"},
+          {"tầm xa:", "^-?\\d+$"}}},                                                    // Ground Pike
+        {0x03020002, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"tầm xa:", "^-?\\d+$"}}}, // Tornado
+        {0x03020003, {{"Tăng sức chống đỡ:", "^-?\\d+%$"}, {"", "^$"}}},                // Weapon DEF Mastery
+        {0x03020004, {{"Kích cỡ vũ khí:", "^-?\\d+%$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Expansion
+        {0x03040001,
+         {{"PoisonDamage:  ", "^-?\\d+--?\\d+$"},
+          {"Number of spear:", "^-?\\d+quantity$"},
+          {"poisoningTime:", "^-?\\d+giây$"},
+          {"tầm xa:", "^-?\\d+$"}}}, // Venom Spear
+        {0x03040002,
+         {{"AfterDamage:", "^-?\\d+%$"},
+          {"MonsterSight:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                 // Vanish
+        {0x03040003, {{"Increasing Critical%:", "^-?\\d+%$"}, {"", "^$"}}}, // Critical Mastery
+        {0x03040004, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},              // Chain Lancer
+        {0x03080001,
+         {{"Increase of critical:", "^-?\\d+$"},
+          {"Weaken critical of monster:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Assassin Eye
+        {0x03080002,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Add attacking rate on charging:", "^-?\\d+%$"},
+          {"Raise speed for charging:", "^-?\\d+%$"}}}, // Charging Strike
+        {0x03080003,
+         {{"Additinal percentage of evasion:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Vague
+        {0x03080004,
+         {{"More attacking power:", "^-?\\d+%$"},
+          {"Increasing combination of ocular:", "^-?\\d+$"}}},   // Shadow Master
+        {0x03100001, {{"Adding attacking rate:", "^-?\\d+%$"}}}, // Dancing Reaper
+        {0x03100002,
+         {{"Tầm ảnh hưởng:", "^-?\\d+$"}, {"Attacking rate for range:", "^-?\\d+--?\\d+$"}}}, // Final Spear
+        {0x03100003,
+         {{"Decreasing absorption:", "^-?\\d+$"},
+          {"Tăng tỷ lệ đánh:", "^-?\\d+%$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Amplified
+        {0x03100004,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"Life absorb.:", "^-?\\d+%$"}}}, // Side Spin Attack
+        {0x04010001, {{"Cộng tỷ lệ đánh:", "^-?\\d+%$"}, {"Số lần tấn công:", "^-?\\d+RND$"}}}, // Scout Hawk
+        {0x04010002, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}}, // Shooting Mastery
+        {0x04010003,
+         {{"Cộng tốc độ đánh:", "^-?\\d+$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Wind Arrow
+        {0x04010004,
+         {{"Tăng tỷ lệ đánh:", "^-?\\d+%$"},
+          {"Tăng sức sát thương:", "^-?\\d+\\+\\(LV/-?\\d+\\)$"}}},                   // Perfect Aim
+        {0x04020001, {{"Tăng tỷ lệ đánh:", "^-?\\d+%$"}, {"", "^$"}}},                // Dion's Eye
+        {0x04020002, {{"Damage:  ", "^-?\\d+--?\\d+$"}, {"Thời gian:", "^-?\\d+$"}}}, // Falcon
+        {0x04020003,
+         {{"Tăng sức sát thương:", "^LV/-?\\d+$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Arrow of Rage
+        {0x04020004,
+         {{"Cộng tốc độ đánh:", "^-?\\d+$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Số lần tấn công:", "^-?\\d+$"}}}, // Avalanche
+        {0x04040001,
+         {{"Fire Damage:", "^-?\\d+--?\\d+$"}, {"Lightning Damage:", "^-?\\d+--?\\d+$"}}}, // Elemental Shot
+        {0x04040002,
+         {{"SpritFalconDamage:", "^-?\\d+%$"},
+          {"Increaing HP:", "^\\d+\\.\\d$"},
+          {"Thời gian:", "^-?\\d+$"}}}, // Golden Falcon
+        {0x04040003,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"DemonVSATKpower:", "^-?\\d+%$"},
+          {"PlusDamage:", "^-?\\d+--?\\d+$"},
+          {"Available Range:", "^-?\\d+$"}}}, // Bomb shot
+        {0x04040004,
+         {{"Increased SHT range:", "^-?\\d+$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}}, // Perforation
+        {0x04080001,
+         {{"Attack Type:", "^Manual$"},
+          {"Thời gian:", "^360giây$"},
+          {"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"Accuracy:", "^-?\\d+$"},
+          {"Defence rate:", "^-?\\d+\\+\\(-?\\d+\\)$"},
+          {"Vitality:", "^-?\\d+$"}}},                                   // Recall Wolverine
+        {0x04080002, {{"Increasing ability of evasion:", "^-?\\d+%$"}}}, // Evasion Mastery
+        {0x04080003,
+         {{"Increased SHT range:", "^-?\\d+$"},
+          {"Adding attacking rate:", "^-?\\d+%$"},
+          {"Raise speed for charging:", "^\\d+\\.\\dgiây$"}}}, // Phoenix Shot
+        {0x04080004,
+         {{"Increasing attacking rate(physic):", "^-?\\d+$"},
+          {"Tăng tỷ lệ đánh:", "^-?\\d+$"},
+          {"Increasing attacking rate of falcon:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Force of Natural
+        {0x04100001,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"tầm xa:", "^300$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Evade Shot
+        {0x04100002,
+         {{"Increased SHT range:", "^-?\\d+$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Tăng tỷ lệ đánh:", "^-?\\d+$"}}}, // Thunder Roop
+        {0x04100003,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Nature Splash
+        {0x04100004,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"},
+          {"Giảm tốc độ đối phương:", "^-?\\d+%$"},
+          {"Raise speed for charging:", "^\\d+\\.\\dgiây$"}}}, // Circle Trap
+        {0x05010001,
+         {{"Damage:  ", "^-?\\d+\\--?\\d+\\(\\+LV/2\\)$"}, {"tầm xa:", "^-?\\d+$"}}}, // Sword Blast
+        {0x05010002, {{"Tăng chỉ số chịu đựng:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Holy Body
+        {0x05010003, {{"Added stamina:", "^-?\\d+%$"}, {"", "^$"}}}, // Physical Training
+        {0x05010004,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}}, // Double Crash
+        {0x05020001,
+         {{"Party Area:", "^300$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                           // Holy Valor
+        {0x05020002, {{"Area:", "^-?\\d+$"}, {"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Brandish
+        {0x05020003,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Attack Rating:", "^-?\\d+$"},
+          {"Piercing Range:", "^110$"}}}, // Piercing
+        {0x05020004,
+         {{"Increase Defense:", "^-?\\d+%$"},
+          {"Add rate on absorb:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                // Drastic Spirit
+        {0x05040001, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}}, // Sword Mastery
+        {0x05040002,
+         {{"Tăng khả năng đỡ:", "^-?\\d+%$"},
+          {"DamageToLife:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Divine Shield
+        {0x05040003,
+         {{"MyMonster:", "^-?\\d+%$"},
+          {"LifeIncre:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Holy Incantation
+        {0x05040004,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Attack Rating:", "^-?\\d+%$"},
+          {"UndeadDamage:", "^-?\\d+%$"}}}, // Grand Cross
+        {0x05080004,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"NumberofATK:", "^-?\\d+$"}}}, // Devine piercing
+        {0x05080002,
+         {{"Increasing absorption rate:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Godly Shield
+        {0x05080003,
+         {{"More attacking power:", "^-?\\d+$"},
+          {"Tăng tỷ lệ đánh:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // God Bless
+        {0x05080001,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Sword of Justice
+        {0x05100001,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Increasing ability of Accuracy::", "^-?\\d+%$"}}}, // Soul Breaker
+        {0x05100002,
+         {{"Adding attacking rate:", "^-?\\d+%$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Crescent Moon
+        {0x05100003, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"UndeadDamage:", "^-?\\d+%$"}}}, // Saint Blade
+        {0x05100004, {{"UndeadDamage:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}},        // Holy Benedic
+        {0x06010001,
+         {{"(Piercing attack)", "^$"}, {"Damage:  ", "^-?\\d+\\--?\\d+\\(\\+LV/5\\)$"}}}, // Shield Strike
+        {0x06010002,
+         {{"Cộng tốc độ đánh:", "^-?\\d+$"}, {"Tăng tỷ lệ đánh:", "^-?\\d+\\(\\+LV\\)$"}}}, // Farina
+        {0x06010003, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}},   // Throwing Mastery
+        {0x06010004, {{"added damage:", "^-?\\d+\\--?\\d+\\+\\(LV/2\\)$"}}}, // Bigger Spear
+        {0x06020001,
+         {{"Increased ATK rating:", "^-?\\d+%$"},
+          {"Increased SHT range:", "^30$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Windy
+        {0x06020002,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Attack Rating:", "^-?\\d+%$"}}}, // Twist Javelin
+        {0x06020003, {{"Life absorb.:", "^-?\\d+%$"}}},                             // Soul Sucker
+        {0x06020004, {{"Fire Damage:", "^-?\\d+\\--?\\d+\\+\\(LV/3\\)$"}}},         // Fire Javelin
+        {0x06040001,
+         {{"NumberofATK:", "^-?\\d+$"},
+          {"Tăng sức sát thương:", "^-?\\d+%$"},
+          {"Tỷ lệ đánh:  ", "^-?\\d+%$"}}}, // Split javelin
+        {0x06040002,
+         {{"MaxDamagePlus:", "^-?\\d+\\+\\(LV/4\\)$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                        // Triumph of Valhalla
+        {0x06040003, {{"LightningAddDamage:", "^-?\\d+\\--?\\d+\\+\\(LV/3\\)$"}}}, // Lightning javelin
+        {0x06040004, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                     // Storm javelin
+        {0x06080001,
+         {{"Additinal percentage of evasion:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Hell of Vahalla
+        {0x06080002,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Attacking at sharp angled range:", "^-?\\d+$"}}}, // X Rage
+        {0x06080003,
+         {{"Added Damage of Frost Elemental:", "^-?\\d+--?\\d+$"},
+          {"Decreasing speed of attacked monster:", "^-?\\d+%$"},
+          {"Freezed Time:", "^-?\\d+giây$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Frost Javelin
+        {0x06080004,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Cộng tỷ lệ Critical:", "^-?\\d+%$"},
+          {"tầm xa:", "^-?\\d+$"}}},                                                 // Venchence
+        {0x06100001, {{"AddSpeed:", "^  -?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Talaria
+        {0x06100002,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"},
+          {"Attack Rating:", "^-?\\d+%$"}}}, // Galaxy Coup
+        {0x06100003,
+         {{"Attack Type:", "^Manual$"},
+          {"Thời gian:", "^360giây$"},
+          {"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"Accuracy:", "^-?\\d+$"},
+          {"Defence rate:", "^-?\\d+$"},
+          {"Life+STR:", "^-?\\d+\\+\\(-?\\d+\\)$"}}}, // Summon Arcuda
+        {0x06100004,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Cộng tỷ lệ Critical:", "^-?\\d+%$"},
+          {"tầm xa:", "^-?\\d+$"}}},                                                 // Snippy Fear
+        {0x07010001, {{"Life recovery:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}}}, // Healing
+        {0x07010002, {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}}},      // Holy Bolt
+        {0x07010003,
+         {{"damage per unit:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"# of maximum spark:", "^-?\\d+--?\\d+quantity$"}}},                           // Multi Spark
+        {0x07010004, {{"Decrease in damage:", "^-?\\d+%$"}, {"Thời gian:", "^15giây$"}}}, // Holy Mind
+        {0x07020001, {{"Add Mana Regen:", "^\\d+\\.\\d$"}, {"", "^$"}}},                  // Meditation
+        {0x07020002,
+         {{"Tầm ảnh hưởng:", "^180$"},
+          {"damage per unit:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"# of Lightning:", "^-?\\d+$"}}},                                             // Divine Lightning
+        {0x07020003, {{"Return Damage:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Holy Reflection
+        {0x07020004,
+         {{"Life recovery:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Available Range:", "^-?\\d+$"}}},                                   // Grand Healing
+        {0x07040001, {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}}}, // Vigor Ball
+        {0x07040002, {{"ReLifePercent:", "^-?\\d+%$"}}},                        // Resurrection
+        {0x07040003,
+         {{"ExtinctionPercen:", "^-?\\d+\\+\\(LV/5\\)%$"}, {"ExtinctionAmount:", "^-?\\d+%$"}}}, // Extinction
+        {0x07040004, {{"IncreLifePercent:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Virtual life
+        {0x07080001,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Glacial Spike
+        {0x07080002,
+         {{"Add life-regeneration:", "^\\d+\\.\\d$"},
+          {"Add mana-regeneration:", "^\\d+\\.\\d$"},
+          {"Thời gian:", "^-?\\d+giây$"},
+          {"Magic affected range:", "^-?\\d+$"}}}, // Regeneration Field
+        {0x07080003,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"A number of affected monster:", "^-?\\d+$"},
+          {"The rage of affected monster:", "^-?\\d+$"}}}, // Chain Lightening
+        {0x07080004,
+         {{"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"AttackDelay:", "^-?\\d+$"},
+          {"Undead attacking absorption:", "^-?\\d+%$"},
+          {"Blocking rate for character:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Summon Muspell
+        {0x07100001,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)~\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},                                       // Spirit Impact
+        {0x07100002, {{"Damage:  ", "^\\d+\\(\\+\\d+%\\)~\\d+\\(\\+\\d+%\\)$"}}}, // Piercing Ice
+        {0x07100003,
+         {{"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"AttackDelay:", "^-?\\d+$"},
+          {"Undead attacking absorption:", "^-?\\d+%$"},
+          {"Blocking rate for character:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Summon Ramiel
+        {0x07100004,
+         {{"Adding Defense rate:", "^-?\\d+%$"},
+          {"Add rate on absorb:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                // Blessing Krishna
+        {0x08010001, {{"conversion rate:", "^-?\\d+%$"}}}, // Agony
+        {0x08010002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"tầm xa:", "^200$"}}}, // Fire Bolt
+        {0x08010003,
+         {{"Increase in element feature:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Zenith
+        {0x08010004,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"tầm xa:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},                          // Fire Ball
+        {0x08020001, {{"Increase Mana:", "^-?\\d+%$"}, {"", "^$"}}}, // Mental Mastery
+        {0x08020002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"tầm xa:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Watorado
+        {0x08020003,
+         {{"Fire Damage:", "^-?\\d+--?\\d+$"},
+          {"Ice Damage:", "^-?\\d+--?\\d+$"},
+          {"Lightning Damage:", "^-?\\d+--?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Enchant Weapon
+        {0x08020004,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"tầm xa:", "^-?\\d+$"}}}, // Death Ray
+        {0x08040001, {{"ReduceDamage:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}},      // Energy shield
+        {0x08040002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Available Range:", "^-?\\d+$"}}}, // Diastrophism
+        {0x08040003,
+         {{"IncreMagicDamage:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Spirit elemental
+        {0x08040004,
+         {{"FireDamage:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"IceDamage:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"AttackDelay:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Dancing sword
+        {0x08080001,
+         {{"Attack Type:", "^Manual$"},
+          {"Thời gian:", "^360giây$"},
+          {"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"Accuracy:", "^-?\\d+$"},
+          {"Defence rate:", "^-?\\d+$"},
+          {"Vitality:", "^-?\\d+$"}}}, // Fire Element
+        {0x08080002,
+         {{"Fire attacking rate:", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Frame Wave
+        {0x08080003,
+         {{"Decreasing Speed:", "^-?\\d+%$"},
+          {"Decreasing attacking rate:", "^-?\\d+%$"},
+          {"Magic affected range:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Destruction
+        {0x08080004,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Meteor
+        {0x08100001,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)~\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Silraphim
+        {0x08100002,
+         {{"Giảm HP:", "^-?\\d+%$"},
+          {"Decrease in damage:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                       // Vis Tenus
+        {0x08100003, {{"Damage:  ", "^\\d+\\(\\+\\d+%\\)~\\d+\\(\\+\\d+%\\)$"}}}, // Prima Ignis
+        {0x08100004,
+         {{"IncreMagicDamage:", "^-?\\d+%$"},
+          {"Giảm Mana:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                // Third Anima
+        {0x10010001, {{"Damage:  ", "^-?\\d+--?\\d+$"}}},                  // Stingger
+        {0x10010002, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},             // Running Hit
+        {0x10010003, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"", "^$"}}}, // DualSword Mastery
+        {0x10010004,
+         {{"Decrease in damage:", "^-?\\d+%$"}, {"tầm xa:", "^-?\\d+$"}, {"Thời gian:", "^15giây$"}}}, // Wisp
+        {0x10020001, {{"Tăng sức sát thương:", "^-?\\d+%$"}}}, // Venom Throne
+        {0x10020002,
+         {{"Additinal percentage of evasion:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Alas
+        {0x10020003, {{"Stun Range:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}},           // Soul Shock
+        {0x10020004,
+         {{"Tăng tỷ lệ đánh:", "^-?\\d+%$"},
+          {"Increasing ability of evasion:", "^-?\\d+%$"}}},                                // Attack Mastery
+        {0x10040001, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                              // Sore Sword
+        {0x10040002, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                              // Beat Up
+        {0x10040003, {{"Tăng tốc độ đánh:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Inpes
+        {0x10040004,
+         {{"AfterDamage:", "^-?\\d+%$"},
+          {"MonsterSight:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                                 // Blind
+        {0x10080001, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},              // Frost Wind
+        {0x10080002, {{"Increasing Critical%:", "^-?\\d+%$"}, {"", "^$"}}}, // Fatal Mastery
+        {0x10080003,
+         {{"PoisonDamage:  ", "^-?\\d+--?\\d+$"},
+          {"Max hits:", "^-?\\d+$"},
+          {"poisoningTime:", "^-?\\d+giây$"},
+          {"tầm xa:", "^-?\\d+$"}}},                             // Polluted
+        {0x10080004, {{"Adding attacking rate:", "^-?\\d+%$"}}}, // Pasting Shadow
+        {0x10100001,
+         {{"Adding attacking rate:", "^-?\\d+%$"},
+          {"Attacking rate for range:", "^-?\\d+--?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"},
+          {"Max hits:", "^-?\\d+$"}}},                                            // Shadow Bomb
+        {0x10100002, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                    // Rising Slash
+        {0x10100003, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                    // Violence Stab
+        {0x10100004, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                    // Storm
+        {0x20010001, {{"Damage:  ", "^-?\\d+--?\\d+$"}}},                         // Low kick
+        {0x20010002, {{"Damage:  ", "^-?\\d+%$"}}},                               // Strength Mastery
+        {0x20010003, {{"Damage:  ", "^-?\\d+%$"}}},                               // Double Backspin Blow
+        {0x20010004, {{"Damage:  ", "^-?\\d+%$"}, {"Tỷ Lệ Đánh:", "^-?\\d+%$"}}}, // Hyper Straight
+        {0x20020001, {{"Tăng tốc độ đánh:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Rage Up
+        {0x20020002,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}},   // Patriot
+        {0x20020003, {{"Tăng sức sát thương:", "^-?\\d+%$"}}},                              // Rush Elbow
+        {0x20020004, {{"Added stamina:", "^-?\\d+%$"}, {"Tăng tỷ lệ đánh:", "^-?\\d+%$"}}}, // Stamina Mastery
+        {0x20040001, {{"Add vitality:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}},      // Instant Bulkup
+        {0x20040002, {{"Damage:  ", "^-?\\d+%$"}}},                                         // Tiger Cannon
+        {0x20040003,
+         {{"Decrease in damage:", "^-?\\d+%$"},
+          {"Weaken critical of monster:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},         // Warcry
+        {0x20040004, {{"Damage:  ", "^-?\\d+%$"}}}, // Jumping Heelkick
+        {0x20080001, {{"Damage:  ", "^-?\\d+%$"}}}, // Combination
+        {0x20080002,
+         {{"AddDefense:", "^-?\\d+%$"},
+          {"Add rate on absorb:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Steelers
+        {0x20080003,
+         {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Cộng tỷ lệ Critical:", "^-?\\d+%$"}}},         // Bodycheck
+        {0x20080004, {{"Tăng sức sát thương:", "^-?\\d+%$"}, {"Tăng tỷ lệ đánh:", "^-?\\d+%$"}}}, // Typhoon
+        {0x20100001, {{"AddDefense:", "^-?\\d+%$"}}}, // Defense Mastery
+        {0x20100002, {{"Damage:  ", "^-?\\d+%$"}}},   // Hunting Hawk
+        {0x20100003,
+         {{"Increasing attacking rate(physic):", "^-?\\d+%$"},
+          {"Attacking rate for range:", "^-?\\d+--?\\d+$"},
+          {"Max hits:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Line breaking
+        {0x20100004,
+         {{"Increase Strength:", "^-?\\d+%$"},
+          {"Increase Agility:", "^-?\\d+%$"},
+          {"Increase Spirit:", "^-?\\d+%$"},
+          {"Magic affected range:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Hard Training
+        {0x50010001,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"tầm xa:", "^180$"}}}, // Dark Bolt
+        {0x50010002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"tầm xa:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Dark Wave
+        {0x50010003,
+         {{"Decreasing Speed:", "^-?\\d+%$"},
+          {"Decreasing attacking rate:", "^-?\\d+%$"},
+          {"Magic affected range:", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}},                          // Curse Lazy
+        {0x50010004, {{"Increase Mana:", "^-?\\d+%$"}, {"", "^$"}}}, // Inner Peace
+        {0x50020001,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"tầm xa:", "^-?\\d+$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},                                                // Spiritual Flare
+        {0x50020002, {{"Thời gian:", "^-?\\d+giây$"}}},                                    // Soul Manacle
+        {0x50020003, {{"Increasing range:", "^-?\\d+$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Chasing Hunt
+        {0x50020004,
+         {{"Increasing attacking rate(physic):", "^-?\\d+$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Advent Migal
+        {0x50040001,
+         {{"Add rate on absorb:", "^-?\\d+$"},
+          {"Giảm Mana:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Rain Maker
+        {0x50040002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"tầm xa:", "^-?\\d+$"}}}, // Land of Ghost
+        {0x50040003, {{"Damage:  ", "^-?\\d+--?\\d+$"}, {"Life absorb.:", "^-?\\d+%$"}}},    // Haunt
+        {0x50040004, {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}}},              // Scratch
+        {0x50080001,
+         {{"Attack Type:", "^Manual$"},
+          {"Thời gian:", "^360giây$"},
+          {"Damage:  ", "^-?\\d+--?\\d+$"},
+          {"Accuracy:", "^-?\\d+$"},
+          {"Defence rate:", "^-?\\d+$"},
+          {"Vitality:", "^-?\\d+$"}}}, // Recall Bloody Knight
+        {0x50080002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"}, {"tầm xa:", "^-?\\d+$"}}}, // Judgement
+        {0x50080003, {{"Tăng tốc độ đánh:", "^-?\\d+%$"}, {"Thời gian:", "^-?\\d+giây$"}}}, // Advent Midranda
+        {0x50080004,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}}, // Mourning Of Pray
+        {0x50100001,
+         {{"Increase Mana:", "^-?\\d+%$"},
+          {"Increase Statmina:", "^-?\\d+%$"},
+          {"Thời gian:", "^-?\\d+giây$"}}}, // Creed
+        {0x50100002,
+         {{"Damage:  ", "^\\d+\\(\\+\\d+\\)-\\d+\\(\\+\\d+\\)$"},
+          {"Tầm ảnh hưởng:", "^-?\\d+$"}}},                                       // Press Of Deity
+        {0x50100003, {{"Damage:  ", "^\\d+\\(\\+\\d+%\\)~\\d+\\(\\+\\d+%\\)$"}}}, // Ghosty Nail
+        {0x50100004, {{"LifeIncre:", "^-?\\d+%$"}}},                              // High Regeneration
+    };
+    Info().level = 50;
+    Info().spirit = 80;
+    Info().strength = 60;
+    Info().agility = 40;
+    std::set<uint32_t> codes;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.code);
+        EXPECT_TRUE(codes.insert(row.code).second);
+        std::vector<std::regex> patterns;
+        for (const Shape& shape : row.lines)
+            patterns.emplace_back(shape.value);
+        for (int level = 1; level <= SKILL_LEVEL_MAX; ++level) {
+            const Lines shown = Shown(row.code, level, level);
+            ASSERT_EQ(shown.size(), row.lines.size()) << "level " << level;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                EXPECT_EQ(shown[i].first, row.lines[i].label) << "level " << level << " line " << i;
+                EXPECT_TRUE(std::regex_match(shown[i].second, patterns[i]))
+                    << "level " << level << " line " << i << ": \"" << shown[i].second << "\"";
+            }
+        }
+    }
+    for (int row = 0; row < CLASS_SKILL_ROWS; ++row)
+        EXPECT_EQ(codes.count(SkillDefinitionTable[row].dwCode), 1u)
+            << std::hex << SkillDefinitionTable[row].dwCode;
 }
 
 TEST_F(SkillValuesTest, ASummonsModeRunsIntoItsDurationLine) {
