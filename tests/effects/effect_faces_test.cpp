@@ -130,6 +130,36 @@ TEST_F(EffectFacesTest, PointsNearerThan16UnitsAreRefusedWithNothingQueued) {
     }
 }
 
+TEST_F(EffectFacesTest, APrimitiveWithoutRoomInTheQueueIsNotQueuedInPart) {
+    const EffectFace at20 = Face(0, 0, 20 * kMap, 1000, 1000);
+    const smVEC3 up{0, 1000, 0};
+    const smROT3 flat{0, 0, 0};
+    EffectTraceList trace;
+    for (int i = 0; i < 3; ++i) {
+        const smVEC3 p{i * 500, 0, 30 * kMap};
+        trace.AddPoint(&p);
+    }
+    const struct {
+        const char* name;
+        std::function<bool()> draw;
+    } cases[] = {
+        {"billboard", [&] { return DrawFaceBillboard(&at20, 0, 0); }},
+        {"flat quad", [&] { return DrawFaceOriented(&at20, &flat); }},
+        {"line", [&] { return DrawFaceLine(&at20, &up, 0); }},
+        {"ribbon", [&] { return DrawFaceRibbon(&at20, &trace); }},
+    };
+    for (const auto& c : cases) {
+        MainPipeline.BeginFrame();
+        // Room for three more vertices only.
+        MainPipeline.vertexCount = MainPipeline.vertexCapacity - 3;
+        const int faces = MainPipeline.faceCount;
+        EXPECT_FALSE(c.draw()) << c.name;
+        EXPECT_EQ(MainPipeline.vertexCount, MainPipeline.vertexCapacity - 3) << c.name;
+        EXPECT_EQ(MainPipeline.faceCount, faces) << c.name;
+    }
+    MainPipeline.BeginFrame();
+}
+
 TEST_F(EffectFacesTest, AFlatQuadLiesInTheGroundPlaneAndTurnsWithItsAngles) {
     const EffectFace f = Face(0, -10 * kMap, 100 * kMap, 2000, 1000);
     const smROT3 flat{0, 0, 0};
