@@ -130,6 +130,36 @@ TEST_F(EffectFacesTest, PointsNearerThan16UnitsAreRefusedWithNothingQueued) {
     }
 }
 
+TEST_F(EffectFacesTest, APrimitiveWithoutRoomInTheQueueIsNotQueuedInPart) {
+    const EffectFace at20 = Face(0, 0, 20 * kMap, 1000, 1000);
+    const smVEC3 up{0, 1000, 0};
+    const smROT3 flat{0, 0, 0};
+    EffectTraceList trace;
+    for (int i = 0; i < 3; ++i) {
+        const smVEC3 p{i * 500, 0, 30 * kMap};
+        trace.AddPoint(&p);
+    }
+    const struct {
+        const char* name;
+        std::function<bool()> draw;
+    } cases[] = {
+        {"billboard", [&] { return DrawFaceBillboard(&at20, 0, 0); }},
+        {"flat quad", [&] { return DrawFaceOriented(&at20, &flat); }},
+        {"line", [&] { return DrawFaceLine(&at20, &up, 0); }},
+        {"ribbon", [&] { return DrawFaceRibbon(&at20, &trace); }},
+    };
+    for (const auto& c : cases) {
+        MainPipeline.BeginFrame();
+        // Room for three more vertices only.
+        MainPipeline.vertexCount = MainPipeline.vertexCapacity - 3;
+        const int faces = MainPipeline.faceCount;
+        EXPECT_FALSE(c.draw()) << c.name;
+        EXPECT_EQ(MainPipeline.vertexCount, MainPipeline.vertexCapacity - 3) << c.name;
+        EXPECT_EQ(MainPipeline.faceCount, faces) << c.name;
+    }
+    MainPipeline.BeginFrame();
+}
+
 TEST_F(EffectFacesTest, AFlatQuadLiesInTheGroundPlaneAndTurnsWithItsAngles) {
     const EffectFace f = Face(0, -10 * kMap, 100 * kMap, 2000, 1000);
     const smROT3 flat{0, 0, 0};
@@ -310,11 +340,11 @@ TEST_F(EffectFacesTest, AFaceIsDrawnThroughTheDeviceInEachOfItsModes) {
     }
 }
 
-TEST_F(EffectFacesTest, AFadedOutFaceIsDrawnOnlyUnderABlendThatIgnoresItsAlpha) {
+TEST_F(EffectFacesTest, AFadedOutFaceIsStillDrawnWhateverItsBlend) {
     const struct {
         int blend, alpha;
         size_t draws;
-    } cases[] = {{4, 0, 0}, {1, -30, 0}, {4, 1, 1}, {2, 0, 1}, {3, -5, 1}};
+    } cases[] = {{4, 0, 1}, {1, -30, 1}, {4, 1, 1}, {2, 0, 1}, {3, -5, 1}};
     smVEC3 camera{0, 0, 0};
     smROT3 angle{0, 0, 0};
     for (const auto& c : cases) {
@@ -327,6 +357,27 @@ TEST_F(EffectFacesTest, AFadedOutFaceIsDrawnOnlyUnderABlendThatIgnoresItsAlpha) 
         EXPECT_EQ(plat::D3D9Records(device.dev).size(), c.draws)
             << "blend " << c.blend << " alpha " << c.alpha;
         plat::D3D9SetRecording(device.dev, false);
+    }
+}
+
+TEST_F(EffectFacesTest, AFaceModePastTheRibbonQueuesNothingButRunsThePipelinesLastSteps) {
+    smVEC3 camera{0, 0, 0};
+    smROT3 angle{0, 0, 0};
+    const struct {
+        int mode;
+        uint32_t clipMask;
+    } cases[] = {{4, 60u}, {-1, 63u}}; // 63: the mask a new queue starts with
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        cASSAFACE face;
+        face.Face = Face(0, 0, 100 * kMap, 4000, 4000);
+        face.FaceMode = c.mode;
+        MainPipeline.SetClipMask(0);
+        plat::D3D9SetRecording(device.dev, true);
+        face.Draw(&camera, &angle);
+        EXPECT_TRUE(plat::D3D9Records(device.dev).empty());
+        plat::D3D9SetRecording(device.dev, false);
+        EXPECT_EQ(MainPipeline.clipMask, c.clipMask);
     }
 }
 

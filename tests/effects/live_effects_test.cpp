@@ -243,6 +243,33 @@ TEST_F(LiveEffectsTest, AModelWithoutALifeLivesItsFramesAndFadesAtItsEnd) {
     EXPECT_EQ(m->MeshColor[0], -15);
 }
 
+TEST_F(LiveEffectsTest, AModelsFrameWrapsOnlyWhenItReachesItsCount) {
+    const struct {
+        int count, delay;
+        std::vector<int> frames; // AniFrame after each step
+    } cases[] = {
+        {4, 1, {2, 3, 0, 2, 3, 0}}, // 0 becomes 1 again before the next raise
+        {0, 1, {2, 3, 4, 5, 6, 7}}, // no count: the model runs through its key frames
+        {0, 3, {1, 1, 2, 2, 2, 3}},
+        {1, 1, {2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " delay " << c.delay);
+        cASSAEFFECT* m = Make(100, "Spin.ase");
+        ASSERT_NE(m, nullptr);
+        m->AniCount = c.count;
+        m->AniDelay = c.delay;
+        std::vector<int> frames;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            Steps(1);
+            frames.push_back(m->AniFrame);
+        }
+        EXPECT_EQ(frames, c.frames);
+        delete LiveEffectTable[0];
+        LiveEffectTable[0] = nullptr;
+    }
+}
+
 TEST_F(LiveEffectsTest, AModelsFadeInStepWithAMaxAlpha) {
     // Life 100: a fade of 25 steps. A fade longer than the highest alpha lifts it to 255.
     const struct {
@@ -303,6 +330,8 @@ TEST_F(LiveEffectsTest, RenewRestartsOnlyTheLowestSlotAndItsFadeIn) {
 }
 
 TEST_F(LiveEffectsTest, DrawingGoesFarthestFirstWithEqualDepthsInSlotOrder) {
+    ScopedBytes<decltype(EffectDrawOrder)> orderGuard{EffectDrawOrder};
+    EffectDrawOrder[LIVE_EFFECT_MAX - 1] = {9, 9}; // left over past this frame's entries
     const int depths[] = {500, 100, 500, 900, 100};
     for (int i = 0; i < 5; ++i)
         Add(i + 1)->Pos.z = depths[i] * kMap;

@@ -24,6 +24,8 @@ void FaceColour(const EffectFace* face, int16_t* out) {
     out[3] = clamp(face->a);
 }
 
+// Mend: a queue with room for only part of a primitive would take half a quad or a ribbon cut
+// short, or faces without their texture pairs; the primitive is queued whole or not at all.
 bool Fits(int vertices, int faces) {
     const smPIPELINE& p = MainPipeline;
     if (p.vertexCount + vertices > p.vertexCapacity || p.faceCount + faces > p.faceCapacity ||

@@ -27,9 +27,6 @@ uint32_t SlotGeneration[LIVE_EFFECT_MAX];
 EffectDepthEntry SortScratch[LIVE_EFFECT_MAX];
 
 constexpr int HOLY_REFLECTION_KIND = 0x7020003;
-// The material blend kinds that weigh a face's colour by its alpha.
-constexpr int ALPHA_BLEND = 1;
-constexpr int LAMP_BLEND = 4;
 constexpr int SIDE_PLANES = 60;
 
 void DeleteSlot(int slot) {
@@ -72,9 +69,10 @@ void cASSAEFFECT::Draw(smVEC3*, smROT3*) {}
 void cASSAEFFECT::CheckOwner() {
     if (!Owner) return;
     if (ForPlayer && Owner != PlayerUnit) Owner = PlayerUnit;
-    // A player record that is gone leaves the effect nothing to sit on. The player's own record
-    // is taken as in use: it gets its mark only when the server's character record arrives (a
-    // fresh model load clears it), and the player's effects must not end before then.
+    // Mend: a player record that is gone leaves the effect nothing to sit on (it ends instead of
+    // reading through null). Mend: the player's own record is taken as in use: it gets its mark
+    // only when the server's character record arrives (a fresh model load clears it), and the
+    // player's effects would otherwise all end before then.
     if (!Owner || (Owner != PlayerUnit && !Owner->inUse) || GetPlayerLife() == 0) {
         Frame = Life;
         return;
@@ -115,7 +113,7 @@ void cASSAFACE::Main() {
     }
 
     if (AniDelay != 0 && Frame % AniDelay == 0) {
-        // A frame outside the ten entries (a backward run from frame 0, or more frames than
+        // Mend: a frame outside the ten entries (a backward run from frame 0, or more frames than
         // entries) shows no material rather than reading past the list.
         auto frameMaterial = [&](int i) {
             return i >= 0 && i < EFFECT_ANI_MATERIAL_MAX ? AniMaterial[i] : 0;
@@ -140,11 +138,9 @@ void cASSAFACE::Main() {
 
 void cASSAFACE::Draw(smVEC3* cameraPos, smROT3* cameraAngle) {
     const int material = Face.material;
-    if (material == 0 || !ImageMaterials || material < 0 || material >= ImageMaterials->count) return;
-    // A faded-out face under a blend weighted by its alpha adds nothing to the picture: half of
-    // a face's life is spent so, and its fill is saved.
-    const int blend = ImageMaterials->materials[material].blendType;
-    if (Face.a <= 0 && (blend == ALPHA_BLEND || blend == LAMP_BLEND)) return;
+    if (material == 0) return;
+    // Mend: a material a starter set outside the image set is not read past its end.
+    if (!ImageMaterials || material < 0 || material >= ImageMaterials->count) return;
     if (IDirect3DDevice9* d = lpD3DDevice) {
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -174,6 +170,8 @@ void cASSAFACE::Draw(smVEC3* cameraPos, smROT3* cameraAngle) {
         queued = DrawFaceRibbon(&Face, &TraceList);
         break;
     default:
+        // The modes past the ribbon queue nothing but still run the pipeline's last steps.
+        queued = FaceMode > FACE_MODE_RIBBON;
         break;
     }
     if (!queued) return;
@@ -190,9 +188,8 @@ void cASSAMESH::Main() {
     if (AniFrame == 0) AniFrame = 1;
     if (AniDelay == 0) AniDelay = 1;
     if (Frame > 0 && Frame % AniDelay == 0) {
-        ++AniFrame;
-        // Past the last frame (or without frames) back to the first.
-        if (AniFrame >= AniCount) AniFrame = 0;
+        // Only the count itself wraps: a model without a count runs through its key frames.
+        if (++AniFrame == AniCount) AniFrame = 0;
     }
 
     const int fadeLength = FadeLength(Life);
@@ -359,7 +356,7 @@ int DrawLiveEffects(smVEC3* cameraPos, smROT3* cameraAngle) {
         cASSAEFFECT* e = LiveEffectTable[EffectDrawOrder[i].number - 1];
         if (e && (!e->Owner || e->Owner->drawnCount)) e->Draw(cameraPos, cameraAngle);
     }
-    std::memset(EffectDrawOrder, 0, sizeof(EffectDepthEntry) * size_t(count));
+    std::memset(EffectDrawOrder, 0, sizeof EffectDrawOrder);
     return 1;
 }
 
@@ -376,6 +373,7 @@ int ClearLiveEffects() {
 }
 
 bool RenewCharEffect(smUNIT* unit, int kind, int life) {
+    // Mend: a missing character would otherwise restart an effect that sits on no one.
     if (!unit) return false;
     for (cASSAEFFECT* e : LiveEffectTable)
         if (e && e->Kind == kind && e->Owner == unit) {
@@ -387,6 +385,7 @@ bool RenewCharEffect(smUNIT* unit, int kind, int life) {
 }
 
 int ShortenCharEffect(smUNIT* unit, uint32_t kind, int steps) {
+    // Mend: a missing character (no player record yet) would otherwise cut effects that sit on no one.
     if (!unit) return 1;
     const int left = steps ? steps : EFFECT_SHORTEN_DEFAULT;
     for (cASSAEFFECT* e : LiveEffectTable)
