@@ -401,6 +401,70 @@ TEST_F(CraftingEffectsTest, SmeltingBurstsItsFilledSlotsUpToTheFifth) {
     EXPECT_EQ(ProcessRequestNumber, 1);
 }
 
+// One wave of each window: the burst particles start at the item plus 5, turn through the eight
+// directions in order, and take their size, life and steps from the window's ranges; the item
+// leaves its slot and the index moves on.
+TEST_F(CraftingEffectsTest, EachWindowsWaveBurstsItsSlotWithItsParticles) {
+    const struct Case {
+        const char* name;
+        int32_t* open;
+        sITEM* slot;
+        int32_t* index;
+        int at;        // the index the wave reads
+        int particles; // burst particles of the wave
+        int sizeMin, sizeMax, stepMax;
+    } cases[] = {
+        {"aging", &AgingWindow::isOpen, &AgingWindow::items[1], &AgingCraftSlotIndex, 1, 25, 10, 14, 3},
+        {"craft", &CraftWindow::isOpen, &CraftWindow::items[1], &AgingCraftSlotIndex, 1, 24, 5, 9, 2},
+        {"smelting", &SmeltingWindow::isOpen, &SmeltingWindow::items[0], &SmeltingSlotIndex, 0, 5, 5, 9, 2},
+        {"manufacture", &ManufactureWindow::isOpen, &ManufactureWindow::items[0], &SmeltingSlotIndex, 0, 24,
+         5, 9, 2},
+        {"item reset", &ItemResetWindow::isOpen, &ItemResetWindow::items[0], &ItemResetSlotIndex, 0, 24, 5, 9,
+         2},
+        {"sixth", &ExtraItemWindow::isOpen, &ExtraItemWindow::items[0], &SixthSlotIndex, 0, 24, 5, 9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedCraftingEffects fresh;
+        *c.open = 1;
+        Fill(*c.slot, 300, 400);
+        ASSERT_EQ(*c.index, c.at);
+        ProcessBursting = 1;
+        StartSlotBurst();
+        EXPECT_EQ(c.slot->x, 10000);
+        EXPECT_EQ(c.slot->y, 10000);
+        EXPECT_EQ(*c.index, c.at + 1);
+        EXPECT_EQ(ProcessBursting, 1) << "the sequence goes on";
+        ASSERT_EQ(Particles(INTERFACE_PARTICLE_BURST), c.particles);
+        for (int i = 0; i < c.particles; ++i) {
+            SCOPED_TRACE(i);
+            const InterfaceParticle& p = InterfaceParticles[i];
+            EXPECT_EQ(p.Mode, INTERFACE_PARTICLE_BURST);
+            EXPECT_EQ(p.age, 1);
+            EXPECT_EQ(p.x, 305);
+            EXPECT_EQ(p.y, 405);
+            EXPECT_EQ(p.direction, i % 8);
+            EXPECT_GE(p.width, c.sizeMin);
+            EXPECT_LE(p.width, c.sizeMax);
+            EXPECT_EQ(p.height, p.width);
+            EXPECT_GE(p.life, 5);
+            EXPECT_LE(p.life, 14);
+            EXPECT_GE(p.stepX, 1);
+            EXPECT_LE(p.stepX, c.stepMax);
+            EXPECT_GE(p.stepY, 1);
+            EXPECT_LE(p.stepY, c.stepMax);
+            EXPECT_EQ(p.image, 60);
+            EXPECT_EQ(p.frame, 0);
+            EXPECT_EQ(p.alpha, 255);
+        }
+        // The next slot is empty: the sequence ends and the index returns to its start.
+        StartSlotBurst();
+        EXPECT_EQ(ProcessBursting, 0);
+        EXPECT_EQ(ProcessDone, 1);
+        EXPECT_EQ(*c.index, c.at == 1 ? 1 : 0);
+    }
+}
+
 TEST_F(CraftingEffectsTest, ParticlesMoveByDirectionAndFade) {
     struct Case {
         int direction, dx, dy;
