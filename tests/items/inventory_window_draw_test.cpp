@@ -1,7 +1,8 @@
 // The inventory window drawn into the back buffer through the recording device: the puzzle board
 // under a carried piece, the laid puzzle's glow, the mark over a clan scroll that carries a
 // destination; and the ring that sparkles over a place of the window as it grows and fades.
-// A particle keeps the colour it was given, faded out or not.
+// A particle keeps the colour it was given, faded out or not, and the particle pass draws only the
+// records in use.
 #include "../platform/d3d9_fixture.h"
 #include "items_fixture.h"
 #include "support/crafting_guard.h"
