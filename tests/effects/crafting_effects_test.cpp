@@ -1,6 +1,6 @@
 // The crafting windows' animation: the slot sparkles' layouts, the wait, the burst waves and the
-// request, the hold, and a sequence tied to its window (closing it cancels and puts the items
-// back); the interface particles' flight, frames and fade. The windows' requests are read as the
+// request, the hold, and closing the windows mid-sequence; the interface particles' flight,
+// frames and fade. The windows' requests are read as the
 // scripted peer took them on the Data link.
 #include "effects/master/crafting_effects.h"
 #include "effects/master/effect_master.h"
@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -145,6 +147,66 @@ TEST_F(CraftingEffectsTest, EachLayoutPutsItsSparklesOnTheSlots) {
     EXPECT_EQ(InterfaceParticles[12 + 3 * 3].image, 70);
 }
 
+// Every sparkle of each layout: its place over the item windows' origin, its frame and which of
+// the aging images it shows (in any order of the records).
+TEST_F(CraftingEffectsTest, EachLayoutPlacesEverySparkleWithItsFrameAndImage) {
+    struct Sparkle {
+        int x, y, frame, image;
+    };
+    std::vector<Sparkle> grid, second;
+    for (int k = 0; k < 4; ++k)
+        for (int x : {49, 71, 93})
+            grid.push_back({x, 184 + 22 * k, k, k});
+    for (int k = 0; k < 4; ++k)
+        for (int x : {209, 231, 253})
+            second.push_back({x, 184 + 22 * k, k, 0});
+    auto join = [](std::vector<Sparkle> a, const std::vector<Sparkle>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct Case {
+        const char* name;
+        int (*start)();
+        std::vector<Sparkle> sparkles;
+    } cases[] = {
+        {"double grid", StartDoubleGridSparkles, join(grid, second)},
+        {"grid and trio", StartGridAndTrioSparkles,
+         join(grid, {{231, 197, 0, 0}, {205, 229, 0, 0}, {255, 229, 0, 0}})},
+        {"grid and one", StartGridAndOneSparkles, join(grid, {{231, 212, 0, 0}})},
+        {"small grid",
+         StartSmallGridSparkles,
+         {{60, 201, 0, 0}, {82, 201, 0, 0}, {60, 223, 1, 1}, {82, 223, 1, 1}, {231, 212, 2, 0}}},
+    };
+    ItemWindowOriginY = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(InterfaceParticles, 0, sizeof InterfaceParticles);
+        SlotSparklesShown = 0;
+        ASSERT_EQ(c.start(), 1);
+        ASSERT_EQ(Particles(INTERFACE_PARTICLE_SPARKLE), static_cast<int>(c.sparkles.size()));
+        std::vector<std::tuple<int, int, int, int>> want, got;
+        for (const Sparkle& w : c.sparkles)
+            want.emplace_back(w.x, 37 + w.y, w.frame, 70 + w.image);
+        for (size_t i = 0; i < c.sparkles.size(); ++i) {
+            SCOPED_TRACE(i);
+            const InterfaceParticle& p = InterfaceParticles[i];
+            got.emplace_back(p.x, p.y, p.frame, p.image);
+            EXPECT_EQ(p.age, 1);
+            EXPECT_EQ(p.life, 50);
+            EXPECT_EQ(p.width, 40);
+            EXPECT_EQ(p.height, 40);
+            EXPECT_EQ(p.alpha, 255);
+            EXPECT_EQ(p.red, 255);
+            EXPECT_EQ(p.green, 255);
+            EXPECT_EQ(p.blue, 255);
+            EXPECT_EQ(p.direction, -1);
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST_F(CraftingEffectsTest, EachWindowsStartShowsTheLayoutOfItsSlots) {
     ScopedBytes<decltype(TradeFamily)> family{TradeFamily};
     ItemWindowOriginY = 100;
@@ -230,60 +292,85 @@ TEST_F(CraftingEffectsTest, ClosingTheWindowDuringTheHoldClearsTheDoneState) {
     EXPECT_EQ(AgingWindow::items[1].x, 10000) << "its request went out: the item stays gone";
 }
 
-TEST_F(CraftingEffectsTest, ClosingTheWindowMidSequenceCancelsItAndPutsItsItemsBack) {
+// Closing every window clears the done state, the sparkles' flag and the pending flag at once; a
+// wait or a burst under way is left as it is, its waves do nothing while no window is open, and
+// it goes on when the window opens again. The request goes out once.
+TEST_F(CraftingEffectsTest, ClosingEveryWindowMidSequenceKeepsTheWaitOrBurstUntilAWindowOpens) {
     struct Case {
         const char* name;
         int closeAt;
-    } cases[] = {{"while waiting", 50}, {"between bursts", 115}, {"after the last burst", 135}};
+        int waiting, bursting; // left as they were on the step after the close
+        int sentAt;            // the step the aging request went out
+    } cases[] = {
+        {"while waiting", 50, 1, 0, 141},
+        {"between bursts", 115, 0, 1, 161},
+        {"after the request", 145, 0, 0, 141},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ScopedCraftingEffects fresh;
+        ScopedBytes<sITEM_PROCESS_RECORD> request{AgingRequest};
+        std::memset(static_cast<void*>(&AgingRequest), 0, sizeof AgingRequest);
+        const int before = PeerCount(MSG_ITEM_PROCESS);
         AgingWindow::isOpen = 1;
         Fill(AgingWindow::items[1], 120, 200);
         Fill(AgingWindow::items[2], 142, 200);
         Fill(AgingWindow::items[3], 164, 200);
         StartAging();
-        Steps(c.closeAt);
-        AgingWindow::isOpen = 0;
-        Steps(1);
-        EXPECT_EQ(ProcessWaiting, 0);
-        EXPECT_EQ(ProcessBursting, 0);
-        EXPECT_EQ(ProcessDone, 0);
-        EXPECT_EQ(SlotSparklesShown, 0);
+        int step = 0, sentAt = 0;
+        auto run = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Steps(1);
+                ++step;
+                if (!sentAt && AgingRequest.step) sentAt = step;
+            }
+        };
+        run(c.closeAt);
+        int parked[4] = {};
         for (int k = 1; k <= 3; ++k)
-            EXPECT_EQ(AgingWindow::items[k].x, 98 + 22 * k) << k;
-        EXPECT_EQ(AgingWindow::items[1].y, 200);
+            parked[k] = AgingWindow::items[k].x;
+        AgingWindow::isOpen = 0;
+        run(1);
+        EXPECT_EQ(ProcessDone, 0);
+        EXPECT_EQ(ProcessHoldSteps, 0);
+        EXPECT_EQ(SlotSparklesShown, 0);
+        EXPECT_EQ(ItemRequestPending, 0);
+        EXPECT_EQ(ProcessWaiting, c.waiting);
+        EXPECT_EQ(ProcessBursting, c.bursting);
+        run(19);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(AgingWindow::items[k].x, parked[k]) << "no wave while closed: " << k;
+        AgingWindow::isOpen = 1;
+        run(200);
+        EXPECT_EQ(sentAt, c.sentAt);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(AgingWindow::items[k].x, 10000) << k;
         EXPECT_EQ(AgingCraftSlotIndex, 1);
-        // A window opened later neither bursts nor sends what the player never started.
-        CraftWindow::isOpen = 1;
-        Fill(CraftWindow::items[1], 50, 60);
-        Steps(400);
-        EXPECT_EQ(CraftWindow::items[1].x, 50);
         Flush();
-        for (uint32_t code : {MSG_ITEM_PROCESS, MSG_CRAFT_OPEN, MSG_CRAFT_REQUEST})
-            EXPECT_EQ(PeerCount(code), 0) << std::hex << code;
+        EXPECT_EQ(PeerCount(MSG_ITEM_PROCESS), before + 1);
     }
 }
 
-TEST_F(CraftingEffectsTest, OnlyTheStartingWindowBurstsAndSends) {
-    AgingWindow::isOpen = 1;
-    Fill(AgingWindow::items[1], 120, 200);
+// The confirmation answer starts the craft window's process: its slots burst from the first with
+// 24 particles each, and its request goes out, taking the window's own mark with it.
+TEST_F(CraftingEffectsTest, TheCraftWindowsSlotsBurstAndItsRequestTakesItsMark) {
     CraftWindow::isOpen = 1;
     CraftWindow::ownPendingMark = 1;
     Fill(CraftWindow::items[1], 50, 60);
-    // The craft window's confirmation starts its sequence; the aging window opens beside it.
-    AgingWindow::isOpen = 0;
+    Fill(CraftWindow::items[2], 72, 60);
     ASSERT_EQ(StartCraftingEffect(), 1);
-    AgingWindow::isOpen = 1;
-    EXPECT_EQ(ProcessWindow, PROCESS_WINDOW_CRAFT);
     EXPECT_EQ(ProcessWaiting, 1);
+    EXPECT_EQ(Particles(INTERFACE_PARTICLE_SPARKLE), 15) << "the grid and the trio";
     EXPECT_EQ(StartCraftingEffect(), 0) << "refused while its sparkles show";
-    Steps(140);
+    Steps(110);
     EXPECT_EQ(CraftWindow::items[1].x, 10000);
-    EXPECT_EQ(AgingWindow::items[1].x, 120) << "the other window's slot stays";
+    EXPECT_EQ(CraftWindow::items[2].x, 72);
+    EXPECT_EQ(Particles(INTERFACE_PARTICLE_BURST), 24);
+    Steps(31);
+    EXPECT_EQ(CraftWindow::items[2].x, 10000);
     ExpectSentOnce(MSG_CRAFT_OPEN, &CraftRequest, ITEM_PROCESS_RECORD_SIZE);
     EXPECT_EQ(CraftWindow::ownPendingMark, 0) << "its mark went with the request";
-    EXPECT_EQ(PeerCount(MSG_ITEM_PROCESS), 0) << "the aging window sent nothing";
+    EXPECT_EQ(PeerCount(MSG_ITEM_PROCESS), 0) << "no other window sent";
 }
 
 TEST_F(CraftingEffectsTest, SmeltingBurstsItsFilledSlotsUpToTheFifth) {
@@ -312,6 +399,70 @@ TEST_F(CraftingEffectsTest, SmeltingBurstsItsFilledSlotsUpToTheFifth) {
     std::memcpy(&number, sent.bytes.data() + NUMBER_OFFSET, sizeof number);
     EXPECT_EQ(number, 1);
     EXPECT_EQ(ProcessRequestNumber, 1);
+}
+
+// One wave of each window: the burst particles start at the item plus 5, turn through the eight
+// directions in order, and take their size, life and steps from the window's ranges; the item
+// leaves its slot and the index moves on.
+TEST_F(CraftingEffectsTest, EachWindowsWaveBurstsItsSlotWithItsParticles) {
+    const struct Case {
+        const char* name;
+        int32_t* open;
+        sITEM* slot;
+        int32_t* index;
+        int at;        // the index the wave reads
+        int particles; // burst particles of the wave
+        int sizeMin, sizeMax, stepMax;
+    } cases[] = {
+        {"aging", &AgingWindow::isOpen, &AgingWindow::items[1], &AgingCraftSlotIndex, 1, 25, 10, 14, 3},
+        {"craft", &CraftWindow::isOpen, &CraftWindow::items[1], &AgingCraftSlotIndex, 1, 24, 5, 9, 2},
+        {"smelting", &SmeltingWindow::isOpen, &SmeltingWindow::items[0], &SmeltingSlotIndex, 0, 5, 5, 9, 2},
+        {"manufacture", &ManufactureWindow::isOpen, &ManufactureWindow::items[0], &SmeltingSlotIndex, 0, 24,
+         5, 9, 2},
+        {"item reset", &ItemResetWindow::isOpen, &ItemResetWindow::items[0], &ItemResetSlotIndex, 0, 24, 5, 9,
+         2},
+        {"sixth", &ExtraItemWindow::isOpen, &ExtraItemWindow::items[0], &SixthSlotIndex, 0, 24, 5, 9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedCraftingEffects fresh;
+        *c.open = 1;
+        Fill(*c.slot, 300, 400);
+        ASSERT_EQ(*c.index, c.at);
+        ProcessBursting = 1;
+        StartSlotBurst();
+        EXPECT_EQ(c.slot->x, 10000);
+        EXPECT_EQ(c.slot->y, 10000);
+        EXPECT_EQ(*c.index, c.at + 1);
+        EXPECT_EQ(ProcessBursting, 1) << "the sequence goes on";
+        ASSERT_EQ(Particles(INTERFACE_PARTICLE_BURST), c.particles);
+        for (int i = 0; i < c.particles; ++i) {
+            SCOPED_TRACE(i);
+            const InterfaceParticle& p = InterfaceParticles[i];
+            EXPECT_EQ(p.Mode, INTERFACE_PARTICLE_BURST);
+            EXPECT_EQ(p.age, 1);
+            EXPECT_EQ(p.x, 305);
+            EXPECT_EQ(p.y, 405);
+            EXPECT_EQ(p.direction, i % 8);
+            EXPECT_GE(p.width, c.sizeMin);
+            EXPECT_LE(p.width, c.sizeMax);
+            EXPECT_EQ(p.height, p.width);
+            EXPECT_GE(p.life, 5);
+            EXPECT_LE(p.life, 14);
+            EXPECT_GE(p.stepX, 1);
+            EXPECT_LE(p.stepX, c.stepMax);
+            EXPECT_GE(p.stepY, 1);
+            EXPECT_LE(p.stepY, c.stepMax);
+            EXPECT_EQ(p.image, 60);
+            EXPECT_EQ(p.frame, 0);
+            EXPECT_EQ(p.alpha, 255);
+        }
+        // The next slot is empty: the sequence ends and the index returns to its start.
+        StartSlotBurst();
+        EXPECT_EQ(ProcessBursting, 0);
+        EXPECT_EQ(ProcessDone, 1);
+        EXPECT_EQ(*c.index, c.at == 1 ? 1 : 0);
+    }
 }
 
 TEST_F(CraftingEffectsTest, ParticlesMoveByDirectionAndFade) {

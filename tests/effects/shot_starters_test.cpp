@@ -2,6 +2,7 @@
 // point, the lightning strike's spark lines, the bomb's pieces and the beams round a bone.
 #include "skill_class_fixture.h"
 
+#include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/shot_starters.h"
 #include "effects/skill/part_shots.h"
@@ -242,6 +243,39 @@ TEST_F(ShotStartersTest, PiercingIceLeavesStillOnTheFirstHitFrameAndSidewaysLate
         EXPECT_NEAR(ice->FlightVelocity[2], c.z, 0.05f);
         EXPECT_EQ(ice->FlightPos[1], float(player->pY + 5000));
         EXPECT_EQ(ice->Frame, 0) << "no delay";
+    }
+}
+
+// A starter whose scripts are not loaded still shows its lights and effects: the emitters it
+// asks for are simply not made.
+class UnloadedScriptsTest : public SkillClassFixture {};
+
+TEST_F(UnloadedScriptsTest, LightsAndEffectsAppearWithoutTheirScripts) {
+    const smVEC3 from{0, 0, 0}, to{30 * kMap, 0, 0};
+    player->bodyModel = nullptr; // the divine burst then gathers over the unit
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+        size_t lights;
+        int effects;
+    } cases[] = {
+        {"lightning strike", [&] { return StartLightningStrike(&from, &to); }, 1, 2},
+        {"bomb explosion", [&] { return StartBombShotExplosion(&to); }, 1, 3},
+        {"dead lay", [&] { return StartDeadLayShot(&from, &to); }, 0, 1},
+        {"divine inhalation", [&] { return StartDivineInhalationBurst(player.get(), 10); }, 1, 30 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        MainParticleScripts.ResetEmitters();
+        EXPECT_EQ(c.start(), 1);
+        EXPECT_EQ(Lights().size(), c.lights);
+        EXPECT_EQ(Count(), c.effects);
+        int running = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            running += e.alive ? 1 : 0;
+        EXPECT_EQ(running, 0);
     }
 }
 

@@ -548,7 +548,7 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
         CraftWindow::items[1].y = 150;
         ASSERT_EQ(CraftWindow::Start(), 1);
         EXPECT_EQ(TradeFamily.requestLock, 1) << "a mix holds the mixing lock";
-        for (int step = 0; step < 600 && !ProcessRequestSent; ++step) {
+        for (int step = 0; step < 600 && !CraftRequest.step; ++step) {
             if (closeMidway && step == 10) CraftWindow::isOpen = 0;
             UpdateInterfaceParticles();
             StepProcessAnimation();

@@ -1,12 +1,15 @@
 // The inventory window drawn into the back buffer through the recording device: the puzzle board
 // under a carried piece, the laid puzzle's glow, the mark over a clan scroll that carries a
 // destination; and the ring that sparkles over a place of the window as it grows and fades.
-// A particle keeps the colour it was given, faded out or not.
+// A particle keeps the colour it was given, faded out or not, and the particle pass draws only the
+// records in use.
 #include "../platform/d3d9_fixture.h"
 #include "items_fixture.h"
+#include "support/crafting_guard.h"
 
 #include "base/process_globals.h"
 #include "effects/master/crafting_effects.h"
+#include "effects/master/effect_master.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
@@ -238,6 +241,37 @@ TEST_F(WindowDrawTest, AParticleIsDrawnInItsOwnColourWhateverItsValue) {
         EXPECT_EQ(v[3].y, 68.0f);
         for (const Vertex& corner : v)
             EXPECT_EQ(corner.diffuse, c.colour);
+    }
+}
+
+// The interface's particle pass draws every record in use, in record order, and skips the free
+// ones (age 0).
+TEST_F(WindowDrawTest, TheParticlePassDrawsEveryRecordInUseAndNoFreeOne) {
+    testing_support::ScopedCraftingEffects crafting;
+    const struct {
+        int index, age, x, y;
+    } records[] = {{0, 1, 10, 20}, {1, 0, 30, 40}, {7, 12, 50, 60}, {299, 3, 70, 80}};
+    for (const auto& r : records) {
+        InterfaceParticle& p = InterfaceParticles[r.index];
+        p.age = r.age;
+        p.x = r.x;
+        p.y = r.y;
+        p.width = p.height = 10;
+        p.alpha = p.red = p.green = p.blue = 255;
+    }
+    plat::D3D9SetRecording(device.dev, true);
+    EXPECT_EQ(DrawInterfaceParticles(), 1);
+    const std::vector<plat::D3D9DrawRecord> drawn = plat::D3D9Records(device.dev);
+    plat::D3D9SetRecording(device.dev, false);
+    const float want[][2] = {{10, 20}, {50, 60}, {70, 80}};
+    ASSERT_EQ(drawn.size(), 3u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(drawn[i].vertices.size(), sizeof(Vertex));
+        Vertex v{};
+        std::memcpy(&v, drawn[i].vertices.data(), sizeof v);
+        EXPECT_EQ(v.x, want[i][0]);
+        EXPECT_EQ(v.y, want[i][1]);
     }
 }
 

@@ -573,8 +573,6 @@ class CraftFamilyTest : public TradeWindowTest {
     ScopedValue<int32_t> waitSteps{ProcessWaitSteps, 0};
     ScopedValue<int32_t> bursting{ProcessBursting, 0};
     ScopedValue<int32_t> sparkles{SlotSparklesShown, 0};
-    ScopedValue<int32_t> window{ProcessWindow, 0};
-    ScopedValue<int32_t> sent{ProcessRequestSent, 0};
     ScopedValue<int> mouseX{MousePosX, 0};
     ScopedValue<int> mouseY{MousePosY, 0};
 

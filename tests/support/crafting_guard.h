@@ -16,27 +16,12 @@ class ScopedCraftingEffects {
   public:
     ScopedCraftingEffects() {
         std::memset(InterfaceParticles, 0, sizeof InterfaceParticles);
-        for (int32_t* v : {&ProcessWaiting,
-                           &ProcessWaitSteps,
-                           &ProcessBursting,
-                           &ProcessBurstSteps,
-                           &ProcessDone,
-                           &ProcessHoldSteps,
-                           &SlotSparklesShown,
-                           &ProcessWindow,
-                           &ProcessRequestSent,
-                           &SmeltingSlotIndex,
-                           &ItemResetSlotIndex,
-                           &SixthSlotIndex,
-                           &ItemRequestPending,
-                           &ItemWindowOriginY,
-                           &CraftWindow::isOpen,
-                           &AgingWindow::isOpen,
-                           &SmeltingWindow::isOpen,
-                           &ManufactureWindow::isOpen,
-                           &ItemResetWindow::isOpen,
-                           &ExtraItemWindow::isOpen,
-                           &CraftWindow::ownPendingMark})
+        for (int32_t* v :
+             {&ProcessWaiting, &ProcessWaitSteps, &ProcessBursting, &ProcessBurstSteps, &ProcessDone,
+              &ProcessHoldSteps, &SlotSparklesShown, &SmeltingSlotIndex, &ItemResetSlotIndex, &SixthSlotIndex,
+              &ItemRequestPending, &ItemWindowOriginY, &CraftWindow::isOpen, &AgingWindow::isOpen,
+              &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
+              &ExtraItemWindow::isOpen, &CraftWindow::ownPendingMark})
             *v = 0;
         AgingCraftSlotIndex = 1;
         std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
@@ -53,12 +38,12 @@ class ScopedCraftingEffects {
     ScopedBytes<decltype(InterfaceParticles)> particles_{InterfaceParticles};
     ScopedBytes<int32_t> waiting_{ProcessWaiting}, waitSteps_{ProcessWaitSteps}, bursting_{ProcessBursting},
         burstSteps_{ProcessBurstSteps}, done_{ProcessDone}, hold_{ProcessHoldSteps},
-        shown_{SlotSparklesShown}, window_{ProcessWindow}, sent_{ProcessRequestSent},
-        agingIndex_{AgingCraftSlotIndex}, smeltIndex_{SmeltingSlotIndex}, resetIndex_{ItemResetSlotIndex},
-        sixthIndex_{SixthSlotIndex}, pending_{ItemRequestPending}, origin_{ItemWindowOriginY},
-        craftOpen_{CraftWindow::isOpen}, agingOpen_{AgingWindow::isOpen}, smeltOpen_{SmeltingWindow::isOpen},
-        manuOpen_{ManufactureWindow::isOpen}, resetOpen_{ItemResetWindow::isOpen},
-        sixthOpen_{ExtraItemWindow::isOpen}, craftMark_{CraftWindow::ownPendingMark};
+        shown_{SlotSparklesShown}, agingIndex_{AgingCraftSlotIndex}, smeltIndex_{SmeltingSlotIndex},
+        resetIndex_{ItemResetSlotIndex}, sixthIndex_{SixthSlotIndex}, pending_{ItemRequestPending},
+        origin_{ItemWindowOriginY}, craftOpen_{CraftWindow::isOpen}, agingOpen_{AgingWindow::isOpen},
+        smeltOpen_{SmeltingWindow::isOpen}, manuOpen_{ManufactureWindow::isOpen},
+        resetOpen_{ItemResetWindow::isOpen}, sixthOpen_{ExtraItemWindow::isOpen},
+        craftMark_{CraftWindow::ownPendingMark};
     ScopedBytes<decltype(CraftWindow::items)> craftItems_{CraftWindow::items};
     ScopedBytes<decltype(AgingWindow::items)> agingItems_{AgingWindow::items};
     ScopedBytes<decltype(SmeltingWindow::items)> smeltItems_{SmeltingWindow::items};

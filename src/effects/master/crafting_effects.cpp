@@ -19,8 +19,6 @@ int32_t ProcessWaiting = 0, ProcessWaitSteps = 0;
 int32_t ProcessBursting = 0, ProcessBurstSteps = 0;
 int32_t ProcessDone = 0, ProcessHoldSteps = 0;
 int32_t SlotSparklesShown = 0;
-int32_t ProcessWindow = PROCESS_WINDOW_NONE;
-int32_t ProcessRequestSent = 0;
 int32_t AgingCraftSlotIndex = 1, SmeltingSlotIndex = 0, ItemResetSlotIndex = 0, SixthSlotIndex = 0;
 
 namespace {
@@ -32,17 +30,19 @@ constexpr int WAVE_STEPS = 10;    // a burst wave every so many steps
 constexpr int HOLD_STEPS = 700;   // the done state is held this long
 constexpr int BURST_SOUND = 23;   // interface sound of a slot's burst
 constexpr int BURST_VOLUME = 400; //
-constexpr int SLOT_MAX = 16;      // the most slots a window has
 // The aging window's slots: the item, the stones and both charms (charm B in the last).
 constexpr int AGING_SLOTS = static_cast<int>(sizeof AgingWindow::items / sizeof(sITEM));
 
-// The items a sequence moved out of view, with where they lay, to be put back on a cancel.
-struct ParkedItem {
-    sITEM* item;
-    int32_t x, y;
+// The processing windows, in the order the waves look for the first open one.
+enum : int {
+    PROCESS_WINDOW_NONE = 0,
+    PROCESS_WINDOW_AGING = 1,
+    PROCESS_WINDOW_CRAFT = 2,
+    PROCESS_WINDOW_SMELTING = 3,
+    PROCESS_WINDOW_MANUFACTURE = 4,
+    PROCESS_WINDOW_ITEM_RESET = 5,
+    PROCESS_WINDOW_SIXTH = 6,
 };
-ParkedItem ParkedItems[SLOT_MAX];
-int ParkedCount = 0;
 
 int32_t RegisterInterImage(const char* format, int number) {
     char path[160];
@@ -117,40 +117,16 @@ int FirstOpenWindow() {
     return PROCESS_WINDOW_NONE;
 }
 
-// Starting the sparkles: refused while they are shown; binds the sequence to the open window.
+// Starting the sparkles: refused while they are shown.
 bool BeginSparkles() {
     if (SlotSparklesShown) return false;
     SlotSparklesShown = 1;
-    ProcessWindow = FirstOpenWindow();
-    ProcessRequestSent = 0;
-    ParkedCount = 0;
     return true;
-}
-
-void ResetSlotIndexes() {
-    AgingCraftSlotIndex = 1;
-    SmeltingSlotIndex = ItemResetSlotIndex = SixthSlotIndex = 0;
 }
 
 void ClearDoneState() {
     ProcessDone = ProcessHoldSteps = SlotSparklesShown = 0;
     ItemRequestPending = 0;
-}
-
-// The window closed before its request went out: nothing of the sequence stays, and its items
-// lie where they lay.
-void CancelSequence() {
-    for (int i = ParkedCount - 1; i >= 0; --i) {
-        ParkedItems[i].item->x = ParkedItems[i].x;
-        ParkedItems[i].item->y = ParkedItems[i].y;
-    }
-    ParkedCount = 0;
-    ProcessWaiting = ProcessWaitSteps = 0;
-    ProcessBursting = ProcessBurstSteps = 0;
-    ProcessWindow = PROCESS_WINDOW_NONE;
-    ProcessRequestSent = 0;
-    ResetSlotIndexes();
-    ClearDoneState();
 }
 
 void EndSequence() {
@@ -178,10 +154,9 @@ void BurstParticles(const sITEM& item, int count, bool aging) {
     }
 }
 
-// The slot bursts: its particles, its item out of view (kept for a cancel) and the sound.
+// The slot bursts: its particles, its item out of view and the sound.
 void BurstSlot(sITEM& item, int count, bool aging) {
     BurstParticles(item, count, aging);
-    if (ParkedCount < SLOT_MAX) ParkedItems[ParkedCount++] = {&item, item.x, item.y};
     item.x = PARKED;
     item.y = PARKED;
     PlayInterfaceSound(BURST_SOUND, BURST_VOLUME);
@@ -234,11 +209,9 @@ void SmeltingWave() {
     EndSequence();
 }
 
+// The request of every open window; the craft window's also while its own mark is pending.
 void SendRequests() {
-    const int w = ProcessWindow;
-    if ((w == PROCESS_WINDOW_CRAFT || w == PROCESS_WINDOW_NONE) &&
-        (CraftWindow::isOpen || CraftWindow::ownPendingMark))
-        CraftWindow::SendRequest();
+    if (CraftWindow::isOpen || CraftWindow::ownPendingMark) CraftWindow::SendRequest();
     const struct {
         int window;
         int (*send)();
@@ -250,9 +223,7 @@ void SendRequests() {
         {PROCESS_WINDOW_SIXTH, ExtraItemWindow::SendRequest},
     };
     for (const auto& r : rest)
-        if ((w == r.window || w == PROCESS_WINDOW_NONE) && IsWindowOpen(r.window)) r.send();
-    ProcessRequestSent = 1;
-    ParkedCount = 0;
+        if (IsWindowOpen(r.window)) r.send();
 }
 
 } // namespace
@@ -329,9 +300,7 @@ int StartProcessSparkles() {
 }
 
 int StartSlotBurst() {
-    const int w = ProcessWindow != PROCESS_WINDOW_NONE ? ProcessWindow : FirstOpenWindow();
-    if (!IsWindowOpen(w)) return 0;
-    switch (w) {
+    switch (FirstOpenWindow()) {
     case PROCESS_WINDOW_AGING:
         SimpleWave(AgingWindow::items, AGING_SLOTS, AgingCraftSlotIndex, 1, 25, true, nullptr);
         break;
@@ -363,12 +332,6 @@ int StepProcessAnimation() {
     if (ProcessWaiting && ++ProcessWaitSteps > WAIT_STEPS) {
         ProcessBursting = 1;
         ProcessWaiting = ProcessWaitSteps = 0;
-    }
-    const bool running = ProcessWaiting || ProcessBursting || (ProcessDone && !ProcessRequestSent);
-    if (running && ProcessWindow != PROCESS_WINDOW_NONE && !IsWindowOpen(ProcessWindow) &&
-        !(ProcessWindow == PROCESS_WINDOW_CRAFT && ProcessDone && CraftWindow::ownPendingMark)) {
-        CancelSequence();
-        return 1;
     }
     if (FirstOpenWindow() == PROCESS_WINDOW_NONE) {
         ClearDoneState();

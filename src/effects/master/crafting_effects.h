@@ -4,8 +4,9 @@
 // interface draws (DrawInterfaceParticles, effect_master.h); their step and the state machine run
 // in the effect master's step (older_effects.h).
 //
-// The sequence belongs to the window that started it: closing that window before its request
-// went out cancels it and puts its items back where they lay, and only its request is sent.
+// The waves burst the slots of the first open processing window, and the requests of every open
+// one go out. Closing every window clears the done state and the sparkles' flag; a wait or a burst
+// under way goes on when a window opens again.
 #pragma once
 
 #include <cstdint>
@@ -39,35 +40,20 @@ extern InterfaceParticle InterfaceParticles[INTERFACE_PARTICLE_MAX];
 extern int32_t ParImages[4];
 extern int32_t AgingImages[5];
 
-// The windows whose sequence this is (0 none).
-enum : int32_t {
-    PROCESS_WINDOW_NONE = 0,
-    PROCESS_WINDOW_AGING = 1,
-    PROCESS_WINDOW_CRAFT = 2,
-    PROCESS_WINDOW_SMELTING = 3,
-    PROCESS_WINDOW_MANUFACTURE = 4,
-    PROCESS_WINDOW_ITEM_RESET = 5,
-    PROCESS_WINDOW_SIXTH = 6,
-};
-
 // The process state: set by the windows' input (ProcessWaiting with the sparkles) and run by
 // StepProcessAnimation.
 extern int32_t ProcessWaiting, ProcessWaitSteps;
 extern int32_t ProcessBursting, ProcessBurstSteps;
 extern int32_t ProcessDone, ProcessHoldSteps;
 extern int32_t SlotSparklesShown;
-// The window the running sequence belongs to, and whether its request went out.
-extern int32_t ProcessWindow;
-extern int32_t ProcessRequestSent;
 // The burst sequences' slot indexes: aging and craft (from 1), smelting and manufacture, item
 // reset and the sixth window (from 0).
 extern int32_t AgingCraftSlotIndex, SmeltingSlotIndex, ItemResetSlotIndex, SixthSlotIndex;
 
-// The sparkles of a window's slots: 0 (nothing) while they are shown, else 1. Each binds the
-// sequence to the open processing window.
+// The sparkles of a window's slots: 0 (nothing) while they are shown, else 1.
 int StartDoubleGridSparkles();
 int StartGridAndTrioSparkles();
 int StartGridAndOneSparkles();
 int StartSmallGridSparkles();
-// One burst wave of the sequence's window.
+// One burst wave of the first open processing window (nothing when none is open).
 int StartSlotBurst();
