@@ -88,12 +88,6 @@ SkillRecord* TakeFreeSlot(uint32_t code, int duration, int level) {
     return slot;
 }
 
-// The same for a code that does not run yet: null when it runs or the list is full.
-SkillRecord* TakeSlot(uint32_t code, int duration, int level) {
-    if (FindRunning(code)) return nullptr;
-    return TakeFreeSlot(code, duration, level);
-}
-
 // The per-skill adders: refused (0) while the code runs. Otherwise the record takes the first free
 // slot; a full list drops it (and what its adder keeps in it) silently, and the adder still
 // recomputes the stats and answers 1.
@@ -162,10 +156,9 @@ int AddRunningSkill(const SkillRecord* record) {
         for (SkillRecord& r : RunningSkillList)
             if (r.nInUse && (r.dwCode == SKILL_ENERGY_SHIELD || r.dwCode == SKILL_COMPLETION))
                 std::memset(static_cast<void*>(&r), 0, sizeof r);
-    // A full list adds nothing and says so: answering 1 for a dropped record would let the caller
-    // take the cost of a skill that never runs.
+    // A full list drops the record silently; the answer is 1 all the same.
     SkillRecord* slot = FindFreeRunningSlot();
-    if (!slot) return 0;
+    if (!slot) return 1;
     std::memcpy(static_cast<void*>(slot), record, sizeof *slot);
     slot->nInUse = 1;
     SetRunningSkillText(slot);
@@ -187,9 +180,12 @@ int AddRunningCopy(const SkillRecord* record, int seconds) {
     return 0;
 }
 
+// Refused (0) while the code runs; a full list drops the record (and the mana boost that hangs on
+// it) silently, and the stats are recomputed and the answer is 1 all the same.
 int StartRunningSkill(int duration, int level, uint32_t code) {
-    if (!TakeSlot(code, duration, level)) return 0;
-    if (code == SKILL_THIRD_ANIMA || code == SKILL_RAIN_MAKER) StartSkillManaBoost(code, level, duration);
+    if (FindRunning(code)) return 0;
+    if (TakeFreeSlot(code, duration, level) && (code == SKILL_THIRD_ANIMA || code == SKILL_RAIN_MAKER))
+        StartSkillManaBoost(code, level, duration);
     RecalcPlayerStats();
     return 1;
 }

@@ -218,6 +218,10 @@ int UseBooster(uint32_t itemCode) {
     if (GetPlayerFieldType() == FIELD_TYPE_TOWN) return 0;
     const Booster* b = FindBooster(itemCode & 0xFFFF);
     if (!b || b->kind == KIND_RECORD_ONLY) return 0;
+    // Mend: a full running list dropped the booster's record while its item was consumed and its
+    // boost started; with no record the same-kind test no longer saw it, so a second item of the
+    // kind was taken too and restarted the boost over the first one's remaining time. A full list
+    // refuses like a booster of the same kind.
     if (BoosterBlocked(b->code) || !FindFreeRunningSlot()) return Refuse();
     const int seconds = DurationByIndex[b->durationIndex];
     StartBoosterSlots(*b, seconds);
@@ -234,6 +238,8 @@ int UseBooster(uint32_t itemCode) {
 int UseSkillDelayBooster(uint32_t itemCode) {
     const DelayBooster* b = FindDelayBooster(itemCode & 0xFFFF);
     if (!b) return 1;
+    // Mend: as for the other boosters, a full running list refuses rather than consume an item
+    // whose record would be dropped.
     if (Runs(SKILL_DELAY_BOOSTER) || !FindFreeRunningSlot()) {
         Refuse();
         return 1;

@@ -91,6 +91,7 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
         std::vector<int> entries; // the end entry first
         bool valueIsLevel;
         int32_t at16 = 0;
+        int named = 0; // the skill whose level +16 names, learned as well
     } cases[] = {
         {1, 75, {57, 58}, true},
         {1, 93, {89, 90}, true},
@@ -98,19 +99,19 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
         {2, 28, {16, 17}, false},
         {2, 43, {14, 15}, false},
         {2, 44, {12, 13}, false},
-        {2, 58, {28, 29}, false, 3},
-        {2, 61, {30, 31}, false, 3},
+        {2, 58, {28, 29}, false, 3, 28},
+        {2, 61, {30, 31}, false, 3, 45},
         {2, 76, {55, 56}, true},
         {2, 91, {84, 85}, false},
         {3, 42, {32, 33}, false},
-        {3, 59, {32, 33}, false, 3},
+        {3, 59, {32, 33}, false, 3, 42},
         {3, 76, {63, 64}, false},
         {4, 59, {51, 52}, true},
         {4, 74, {59, 60}, true},
         {4, 76, {61, 62}, true},
         {4, 92, {91, 92}, true},
         {5, 59, {36, 37}, false},
-        {5, 74, {71, 72}, false, 3},
+        {5, 74, {71, 72}, false, 3, 59},
         {5, 76, {73, 74}, true},
         {6, 27, {20, 21}, false},
         {6, 45, {65, 66}, true},
@@ -141,6 +142,7 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
         std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
         p->CharInfo.classCode = c.classCode;
         Learn(p, c.number, 10);
+        if (c.named) Learn(p, c.named, 10);
         EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1);
         const std::set<int> set(c.entries.begin(), c.entries.end());
         for (int i = 0; i < PLAYER_EFFECT_ENTRIES; ++i)
@@ -183,6 +185,40 @@ TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
 // The record keeps the levels in the rows of the character's skill list, which follow the class's
 // skills in table order: the Mechanician's Poison Attribute (0x01010004) stands before Physical
 // Absorption (0x01010003, skill 28).
+// A cast that builds on a second skill names that skill's level: it counts at most at the level
+// the character holds, whatever the client claims.
+TEST_F(SkillEffectsTest, ASecondSkillsLevelCountsAtMostAsHeld) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 702, 2);
+    ASSERT_NE(p, nullptr);
+    const struct {
+        int classCode, number, named;
+        bool atB;
+        int valueEntry;
+    } cases[] = {
+        {2, 58, 28, false, 29}, {2, 61, 45, false, 31}, {3, 59, 42, false, 33},
+        {5, 74, 59, false, 72}, {7, 93, 60, true, 47},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classCode << " skill " << c.number);
+        p->CharInfo.classCode = c.classCode;
+        std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
+        Learn(p, c.number, 10);
+        const auto valueWith = [&](int heldNamed, int claimed) {
+            std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+            Learn(p, c.named, heldNamed);
+            EXPECT_EQ(Cast(p, c.number, 3, c.atB ? 0 : claimed, c.atB ? claimed : 0), 1);
+            return E(p)[c.valueEntry];
+        };
+        const int32_t atTen = valueWith(10, 10);
+        const int32_t atTwo = valueWith(2, 2);
+        ASSERT_NE(atTen, atTwo) << "the second skill's level must change the value";
+        EXPECT_EQ(valueWith(2, 10), atTwo);
+        EXPECT_EQ(valueWith(2, 1), valueWith(1, 1)) << "a lower level counts as sent";
+        EXPECT_EQ(valueWith(0, 10), valueWith(0, 0)) << "a skill never learned counts as none";
+    }
+}
+
 TEST_F(SkillEffectsTest, LevelsAreHeldInTheRowsOfTheSkillList) {
     struct Row {
         int classCode;
@@ -247,13 +283,14 @@ TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
         int entry;
         int32_t value;
         int seconds = 160; // the standard duration at level 3
+        int named = 0;     // the skill whose level +16 names, learned as well
     } cases[] = {
         // Spark at level 3: 14-24; Spark Shield at level 3 takes 50 %.
-        {"spark shield", 2, 61, 3, 31, (7 << 16) | 12},
+        {"spark shield", 2, 61, 3, 31, (7 << 16) | 12, 160, 45},
         // Triumph at level 3: 15, plus a level 60 caster's 15.
         {"triumph", 5, 59, 0, 37, 30},
         // Hall of Valhalla at level 3: 5, with Triumph's 15 + 15 in the high half.
-        {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5},
+        {"hall of valhalla", 5, 74, 3, 72, (30 << 16) | 5, 160, 59},
         // Frost Javelin freezes for 3 s at level 3 but lasts its duration.
         {"frost javelin", 5, 76, 0, 74, 2},
         // Force of Nature at level 3: the archer's own 40 in the low half, the falcon's 16 in the
@@ -265,6 +302,7 @@ TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
         std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
         p->CharInfo.classCode = c.classCode;
         Learn(p, c.number, 10);
+        if (c.named) Learn(p, c.named, 10);
         EXPECT_EQ(Cast(p, c.number, 3, c.at16), 1) << c.what;
         EXPECT_EQ(E(p)[c.entry], c.value) << c.what;
         EXPECT_EQ(E(p)[c.entry - 1], static_cast<int32_t>(kNow + c.seconds * 1000)) << c.what;

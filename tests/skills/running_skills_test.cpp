@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace skills_test {
 namespace {
@@ -54,15 +56,23 @@ TEST_F(SkillTest, EnergyShieldAndCompletionClearEachOther) {
     EXPECT_EQ(SkillWindow::IsSkillRunning(SKILL_COMPLETION), 0u);
 }
 
-// A mend: a full list answers 0 to the whole-record and by-code adds (and starts no boost) where a
-// silent drop would answer 1, so that no caller takes a cost for a skill that never runs.
-TEST_F(SkillTest, AFullListAddsNothingAndSaysSo) {
+// A full list drops the whole-record and by-code adds silently (answering 1, with no boost that
+// would hang on the dropped record); only the copy says it found no slot.
+TEST_F(SkillTest, AFullListDropsTheRecordSilently) {
     FillRunningList();
+    std::vector<uint32_t> before;
+    for (const SkillRecord& r : RunningSkillList)
+        before.push_back(r.dwCode);
     const SkillRecord maximize = TemplateOf(0x01020002);
-    EXPECT_EQ(AddRunningSkill(&maximize), 0);
+    EXPECT_EQ(AddRunningSkill(&maximize), 1);
     EXPECT_EQ(AddRunningCopy(&maximize, 100), 0);
-    EXPECT_EQ(SkillWindow::AddRunningSkill(100, 1, SKILL_THIRD_ANIMA), 0);
+    std::memset(static_cast<void*>(&SavedPlayerInfo), 0xA5, sizeof SavedPlayerInfo);
+    EXPECT_EQ(SkillWindow::AddRunningSkill(100, 1, SKILL_THIRD_ANIMA), 1);
+    EXPECT_EQ(std::memcmp(&SavedPlayerInfo, PlayerInfo, sizeof SavedPlayerInfo), 0)
+        << "recomputed all the same";
     EXPECT_EQ(TimedBoosts[BOOST_SKILL_MANA].amount, 0) << "no boost without its record";
+    for (int i = 0; i < RUNNING_SKILL_SLOTS; ++i)
+        EXPECT_EQ(RunningSkillList[i].dwCode, before[i]) << "slot " << i;
 }
 
 // The per-skill adders drop their record on a full list silently: the stats are recomputed all the

@@ -361,5 +361,281 @@ TEST(SkillTablesTest, ClassesMapToTheirGroups) {
     EXPECT_EQ(SkillTierOf(0x09010001), 0) << "item rows have no tier";
 }
 
+// The display name of every class skill, by code.
+const struct {
+    uint32_t code;
+    const char* name;
+} ClassSkillNames[] = {
+    // Mechanician
+    {0x01010001, "Extreme Shield"},
+    {0x01010002, "Mechanic Bomb"},
+    {0x01010004, "Poison Attribute"},
+    {0x01010003, "Physical Absorption"},
+    {0x01020001, "Great Smash"},
+    {0x01020002, "Maximize"},
+    {0x01020003, "Automation"},
+    {0x01020004, "Spark"},
+    {0x01040001, "Metal Armor"},
+    {0x01040002, "Grand Smash"},
+    {0x01040003, "Mechanic Weapon Mastery"},
+    {0x01040004, "Spark Shield"},
+    {0x01080001, "Impulsion"},
+    {0x01080002, "Completion"},
+    {0x01080003, "Magnetic Sphere"},
+    {0x01080004, "Metal Glolem"},
+    {0x01100001, "Land Mining"},
+    {0x01100002, "Hyper Sonic"},
+    {0x01100003, "Rolling Smash"},
+    {0x01100004, "Power Enhancement"},
+    // Fighter
+    {0x02010001, "Melee Mastery"},
+    {0x02010002, "Fire Attribute"},
+    {0x02010003, "Raving"},
+    {0x02010004, "Impact"},
+    {0x02020001, "Triple Impact"},
+    {0x02020002, "Brutal Swing"},
+    {0x02020003, "Roar"},
+    {0x02020004, "Rage of Zechram"},
+    {0x02040001, "Concentration"},
+    {0x02040002, "Avenging Crash"},
+    {0x02040003, "Swift Axe"},
+    {0x02040004, "Bone Crash"},
+    {0x02080001, "Destroyer"},
+    {0x02080002, "Berserker"},
+    {0x02080003, "Cyclone Strike"},
+    {0x02080004, "Boost Health"},
+    {0x02100001, "Down Hit"},
+    {0x02100002, "Power Dash"},
+    {0x02100003, "Mortal Blow"},
+    {0x02100004, "Bloody Berserker"},
+    // Pikeman
+    {0x03010001, "Pike Wind"},
+    {0x03010002, "Ice Attribute"},
+    {0x03010003, "Critical Hit"},
+    {0x03010004, "Jumping Crash"},
+    {0x03020001, "Ground Pike"},
+    {0x03020002, "Tornado"},
+    {0x03020003, "Weapon DEF Mastery"},
+    {0x03020004, "Expansion"},
+    {0x03040001, "Venom Spear"},
+    {0x03040002, "Vanish"},
+    {0x03040003, "Critical Mastery"},
+    {0x03040004, "Chain Lancer"},
+    {0x03080001, "Assassin Eye"},
+    {0x03080002, "Charging Strike"},
+    {0x03080003, "Vague"},
+    {0x03080004, "Shadow Master"},
+    {0x03100001, "Dancing Reaper"},
+    {0x03100002, "Final Spear"},
+    {0x03100003, "Amplified"},
+    {0x03100004, "Side Spin Attack"},
+    // Archer
+    {0x04010001, "Scout Hawk"},
+    {0x04010002, "Shooting Mastery"},
+    {0x04010003, "Wind Arrow"},
+    {0x04010004, "Perfect Aim"},
+    {0x04020001, "Dion's Eye"},
+    {0x04020002, "Falcon"},
+    {0x04020003, "Arrow of Rage"},
+    {0x04020004, "Avalanche"},
+    {0x04040001, "Elemental Shot"},
+    {0x04040002, "Golden Falcon"},
+    {0x04040003, "Bomb shot"},
+    {0x04040004, "Perforation"},
+    {0x04080001, "Recall Wolverine"},
+    {0x04080002, "Evasion Mastery"},
+    {0x04080003, "Phoenix Shot"},
+    {0x04080004, "Force of Natural"},
+    {0x04100001, "Evade Shot"},
+    {0x04100002, "Thunder Roop"},
+    {0x04100003, "Nature Splash"},
+    {0x04100004, "Circle Trap"},
+    // Knight
+    {0x05010001, "Sword Blast"},
+    {0x05010002, "Holy Body"},
+    {0x05010003, "Physical Training"},
+    {0x05010004, "Double Crash"},
+    {0x05020001, "Holy Valor"},
+    {0x05020002, "Brandish"},
+    {0x05020003, "Piercing"},
+    {0x05020004, "Drastic Spirit"},
+    {0x05040001, "Sword Mastery"},
+    {0x05040002, "Divine Shield"},
+    {0x05040003, "Holy Incantation"},
+    {0x05040004, "Grand Cross"},
+    {0x05080001, "Sword of Justice"},
+    {0x05080002, "Godly Shield"},
+    {0x05080003, "God Bless"},
+    {0x05080004, "Devine piercing"},
+    {0x05100001, "Soul Breaker"},
+    {0x05100002, "Crescent Moon"},
+    {0x05100003, "Saint Blade"},
+    {0x05100004, "Holy Benedic"},
+    // Atalanta
+    {0x06010001, "Shield Strike"},
+    {0x06010002, "Farina"},
+    {0x06010003, "Throwing Mastery"},
+    {0x06010004, "Bigger Spear"},
+    {0x06020001, "Windy"},
+    {0x06020002, "Twist Javelin"},
+    {0x06020003, "Soul Sucker"},
+    {0x06020004, "Fire Javelin"},
+    {0x06040001, "Split javelin"},
+    {0x06040002, "Triumph of Valhalla"},
+    {0x06040003, "Lightning javelin"},
+    {0x06040004, "Storm javelin"},
+    {0x06080001, "Hell of Vahalla"},
+    {0x06080002, "X Rage"},
+    {0x06080003, "Frost Javelin"},
+    {0x06080004, "Venchence"},
+    {0x06100001, "Talaria"},
+    {0x06100002, "Galaxy Coup"},
+    {0x06100003, "Summon Arcuda"},
+    {0x06100004, "Snippy Fear"},
+    // Priestess
+    {0x07010001, "Healing"},
+    {0x07010002, "Holy Bolt"},
+    {0x07010003, "Multi Spark"},
+    {0x07010004, "Holy Mind"},
+    {0x07020001, "Meditation"},
+    {0x07020002, "Divine Lightning"},
+    {0x07020003, "Holy Reflection"},
+    {0x07020004, "Grand Healing"},
+    {0x07040001, "Vigor Ball"},
+    {0x07040002, "Resurrection"},
+    {0x07040003, "Extinction"},
+    {0x07040004, "Virtual life"},
+    {0x07080001, "Glacial Spike"},
+    {0x07080002, "Regeneration Field"},
+    {0x07080003, "Chain Lightening"},
+    {0x07080004, "Summon Muspell"},
+    {0x07100001, "Spirit Impact"},
+    {0x07100002, "Piercing Ice"},
+    {0x07100003, "Summon Ramiel"},
+    {0x07100004, "Blessing Krishna"},
+    // Magician
+    {0x08010001, "Agony"},
+    {0x08010002, "Fire Bolt"},
+    {0x08010003, "Zenith"},
+    {0x08010004, "Fire Ball"},
+    {0x08020001, "Mental Mastery"},
+    {0x08020002, "Watorado"},
+    {0x08020003, "Enchant Weapon"},
+    {0x08020004, "Death Ray"},
+    {0x08040001, "Energy shield"},
+    {0x08040002, "Diastrophism"},
+    {0x08040003, "Spirit elemental"},
+    {0x08040004, "Dancing sword"},
+    {0x08080001, "Fire Element"},
+    {0x08080002, "Frame Wave"},
+    {0x08080003, "Destruction"},
+    {0x08080004, "Meteor"},
+    {0x08100001, "Silraphim"},
+    {0x08100002, "Vis Tenus"},
+    {0x08100003, "Prima Ignis"},
+    {0x08100004, "Third Anima"},
+    // Assassin
+    {0x10010001, "Stingger"},
+    {0x10010002, "Running Hit"},
+    {0x10010003, "DualSword Mastery"},
+    {0x10010004, "Wisp"},
+    {0x10020001, "Venom Throne"},
+    {0x10020002, "Alas"},
+    {0x10020003, "Soul Shock"},
+    {0x10020004, "Attack Mastery"},
+    {0x10040001, "Sore Sword"},
+    {0x10040002, "Beat Up"},
+    {0x10040003, "Inpes"},
+    {0x10040004, "Blind"},
+    {0x10080001, "Frost Wind"},
+    {0x10080002, "Fatal Mastery"},
+    {0x10080003, "Polluted"},
+    {0x10080004, "Pasting Shadow"},
+    {0x10100001, "Shadow Bomb"},
+    {0x10100002, "Rising Slash"},
+    {0x10100003, "Violence Stab"},
+    {0x10100004, "Storm"},
+    // Martial artist
+    {0x20010001, "Low kick"},
+    {0x20010002, "Strength Mastery"},
+    {0x20010003, "Double Backspin Blow"},
+    {0x20010004, "Hyper Straight"},
+    {0x20020001, "Rage Up"},
+    {0x20020002, "Patriot"},
+    {0x20020003, "Rush Elbow"},
+    {0x20020004, "Stamina Mastery"},
+    {0x20040001, "Instant Bulkup"},
+    {0x20040002, "Tiger Cannon"},
+    {0x20040003, "Warcry"},
+    {0x20040004, "Jumping Heelkick"},
+    {0x20080001, "Combination"},
+    {0x20080002, "Steelers"},
+    {0x20080003, "Bodycheck"},
+    {0x20080004, "Typhoon"},
+    {0x20100001, "Defense Mastery"},
+    {0x20100002, "Hunting Hawk"},
+    {0x20100003, "Line breaking"},
+    {0x20100004, "Hard Training"},
+    // Shaman
+    {0x50010001, "Dark Bolt"},
+    {0x50010002, "Dark Wave"},
+    {0x50010003, "Curse Lazy"},
+    {0x50010004, "Inner Peace"},
+    {0x50020001, "Spiritual Flare"},
+    {0x50020002, "Soul Manacle"},
+    {0x50020003, "Chasing Hunt"},
+    {0x50020004, "Advent Migal"},
+    {0x50040001, "Rain Maker"},
+    {0x50040002, "Land of Ghost"},
+    {0x50040003, "Haunt"},
+    {0x50040004, "Scratch"},
+    {0x50080001, "Recall Bloody Knight"},
+    {0x50080002, "Judgement"},
+    {0x50080003, "Advent Midranda"},
+    {0x50080004, "Mourning Of Pray"},
+    {0x50100001, "Creed"},
+    {0x50100002, "Press Of Deity"},
+    {0x50100003, "Ghosty Nail"},
+    {0x50100004, "High Regeneration"},
+};
+
+TEST(SkillTablesTest, EveryClassSkillCarriesItsName) {
+    std::set<uint32_t> seen;
+    for (const auto& row : ClassSkillNames) {
+        const SkillDefinition* d = FindSkillDefinition(row.code);
+        ASSERT_NE(d, nullptr) << std::hex << row.code;
+        EXPECT_STREQ(d->szName, row.name) << std::hex << row.code;
+        EXPECT_LT(d - SkillDefinitionTable, CLASS_SKILL_ROWS) << std::hex << row.code;
+        seen.insert(row.code);
+    }
+    // Every class row is named above, none twice.
+    EXPECT_EQ(seen.size(), static_cast<size_t>(CLASS_SKILL_ROWS));
+}
+
+TEST(SkillTablesTest, EachClassNamesItsGroupAndImageFolder) {
+    const struct {
+        int classCode;
+        const char* name;
+        uint32_t group;
+        const char* folder;
+    } expected[] = {
+        {1, "Fighter", 0x02000000, "Fighter\\"},         {2, "Mechanician", 0x01000000, "Mecha\\"},
+        {3, "Archer", 0x04000000, "Archer\\"},           {4, "Pikeman", 0x03000000, "Pikeman\\"},
+        {5, "Atalanta", 0x06000000, "Atalanta\\"},       {6, "Knight", 0x05000000, "Knight\\"},
+        {7, "Magician", 0x08000000, "Magician\\"},       {8, "Priestess", 0x07000000, "Priestess\\"},
+        {9, "Assassin", 0x10000000, "Assassin\\"},       {10, "Shaman", 0x50000000, "Shaman\\"},
+        {11, "Martial artist", 0x20000000, "Martial\\"},
+    };
+    for (const auto& e : expected) {
+        const SkillClassGroup* row = nullptr;
+        for (const SkillClassGroup& g : SkillClassGroups)
+            if (g.classCode == e.classCode) row = &g;
+        ASSERT_NE(row, nullptr) << e.classCode;
+        EXPECT_STREQ(row->className, e.name);
+        EXPECT_EQ(row->group, e.group);
+        EXPECT_STREQ(row->imageFolder, e.folder);
+    }
+}
+
 } // namespace
 } // namespace skills_test

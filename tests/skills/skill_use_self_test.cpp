@@ -3,6 +3,8 @@
 // the area attacks around the player; the Scout Hawk's bonus.
 #include "skills/skill_use_fixture.h"
 
+#include "gamedata/job_table.h"
+
 #include "base/random_range.h"
 #include "net/area_links.h"
 #include "skills/skill_codes.h"
@@ -179,6 +181,136 @@ TEST_F(SelfUseTest, AUsedSkillTakesItsEventWordMotionSpeedAndMessage) {
                   c.casts);
         castsBefore = casts.size();
         player_->motionRepeatSpeed = 0;
+    }
+}
+
+// Every skill used on the player himself, at level 3 with what it needs in place: its answer, the
+// event word (the level beside the event but for Extreme Shield), the skill motion chosen for the
+// event (none for Poison Attribute), the motion speed (0: left alone) and whether the skill sends
+// its cast with its event and level.
+TEST_F(SelfUseTest, EverySelfSkillTakesItsEventSpeedAndCast) {
+    struct Case {
+        int classCode;
+        uint32_t code;
+        int event;
+        int speed;
+        bool cast;
+    };
+    const Case cases[] = {
+        {2, 0x01010001, 26, 100, false}, // Extreme Shield
+        {2, 0x01010003, 28, 70, true},   // Physical Absorption
+        {2, 0x01010004, 29, 0, false},   // Poison Attribute
+        {2, 0x01020002, 43, 70, false},  // Maximize
+        {2, 0x01020003, 44, 70, false},  // Automation
+        {2, 0x01040001, 58, 70, true},   // Metal Armor
+        {2, 0x01040004, 61, 70, true},   // Spark Shield
+        {2, 0x01080002, 75, 80, false},  // Completion
+        {2, 0x01080003, 76, 80, true},   // Magnetic Sphere
+        {2, 0x01080004, 77, 80, true},   // Metal Glolem
+        {2, 0x01100001, 90, 70, false},  // Land Mining
+        {2, 0x01100002, 91, 70, false},  // Hyper Sonic
+        {2, 0x01100004, 93, 60, false},  // Power Enhancement
+        {1, 0x02020003, 44, 80, false},  // Roar
+        {1, 0x02040001, 58, 80, false},  // Concentration
+        {1, 0x02040003, 60, 80, false},  // Swift Axe
+        {1, 0x02080002, 75, 80, true},   // Berserker
+        {1, 0x02100004, 93, 70, false},  // Bloody Berserker
+        {4, 0x03010001, 26, 80, false},  // Pike Wind
+        {4, 0x03020001, 42, 80, false},  // Ground Pike
+        {4, 0x03040001, 58, 80, false},  // Venom Spear
+        {4, 0x03040002, 59, 80, false},  // Vanish
+        {4, 0x03080003, 76, 80, true},   // Vague
+        {4, 0x03100003, 92, 70, true},   // Amplified
+        {3, 0x04010001, 26, 0, false},   // Scout Hawk
+        {3, 0x04020002, 42, 80, true},   // Falcon
+        {3, 0x04040002, 59, 80, true},   // Golden Falcon
+        {3, 0x04080001, 74, 80, true},   // Recall Wolverine
+        {3, 0x04080004, 76, 80, true},   // Force of Natural
+        {6, 0x05010002, 27, 70, true},   // Holy Body
+        {6, 0x05020001, 42, 70, false},  // Holy Valor
+        {6, 0x05020004, 45, 70, true},   // Drastic Spirit
+        {6, 0x05040002, 58, 70, true},   // Divine Shield
+        {6, 0x05080002, 75, 80, true},   // Godly Shield
+        {6, 0x05080003, 76, 80, true},   // God Bless
+        {6, 0x05100004, 93, 70, true},   // Holy Benedic
+        {5, 0x06020001, 42, 0, false},   // Windy
+        {5, 0x06040002, 59, 0, true},    // Triumph of Valhalla
+        {5, 0x06080001, 74, 80, true},   // Hell of Vahalla
+        {5, 0x06080003, 76, 80, true},   // Frost Javelin
+        {5, 0x06100001, 90, 70, true},   // Talaria
+        {5, 0x06100003, 92, 80, true},   // Summon Arcuda
+        {8, 0x07010001, 26, 70, false},  // Healing
+        {8, 0x07020002, 42, 85, false},  // Divine Lightning
+        {8, 0x07020003, 43, 0, false},   // Holy Reflection
+        {8, 0x07020004, 44, 70, false},  // Grand Healing
+        {8, 0x07040002, 59, 0, false},   // Resurrection
+        {8, 0x07040003, 60, 0, false},   // Extinction
+        {8, 0x07040004, 61, 0, true},    // Virtual life
+        {8, 0x07080002, 75, 80, false},  // Regeneration Field
+        {8, 0x07080004, 77, 80, true},   // Summon Muspell
+        {8, 0x07100003, 92, 70, true},   // Summon Ramiel
+        {8, 0x07100004, 93, 70, true},   // Blessing Krishna
+        {7, 0x08010001, 26, 70, false},  // Agony
+        {7, 0x08010003, 28, 70, false},  // Zenith
+        {7, 0x08020003, 43, 70, false},  // Enchant Weapon
+        {7, 0x08040001, 58, 80, true},   // Energy shield
+        {7, 0x08040002, 59, 120, false}, // Diastrophism
+        {7, 0x08040003, 60, 80, true},   // Spirit elemental
+        {7, 0x08040004, 61, 80, true},   // Dancing sword
+        {7, 0x08080001, 74, 80, true},   // Fire Element
+        {7, 0x08080003, 76, 80, false},  // Destruction
+        {7, 0x08100004, 93, 70, true},   // Third Anima
+        {9, 0x10020002, 43, 70, false},  // Alas
+        {9, 0x10020003, 44, 70, false},  // Soul Shock
+        {9, 0x10040003, 60, 70, false},  // Inpes
+        {9, 0x10040004, 61, 70, false},  // Blind
+        {9, 0x10080003, 76, 70, false},  // Polluted
+        {9, 0x10100001, 90, 70, false},  // Shadow Bomb
+        {11, 0x20020001, 42, 70, false}, // Rage Up
+        {11, 0x20040001, 58, 70, false}, // Instant Bulkup
+        {11, 0x20080002, 75, 70, false}, // Steelers
+        {11, 0x20100004, 93, 70, true},  // Hard Training
+        {10, 0x50010003, 28, 70, false}, // Curse Lazy
+        {10, 0x50020003, 44, 70, false}, // Chasing Hunt
+        {10, 0x50020004, 45, 70, false}, // Advent Migal
+        {10, 0x50040001, 58, 70, false}, // Rain Maker
+        {10, 0x50040002, 59, 70, false}, // Land of Ghost
+        {10, 0x50080001, 74, 70, false}, // Recall Bloody Knight
+        {10, 0x50080003, 76, 70, false}, // Advent Midranda
+        {10, 0x50080004, 77, 70, false}, // Mourning Of Pray
+        {10, 0x50100001, 90, 70, false}, // Creed
+    };
+    constexpr int LEVEL = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        ClearEffects();
+        player_->SetMotionIndex(STAND, 0);
+        player_->areaSkillCode = 0;
+        player_->motionRepeatSpeed = player_->motionRepeatCount = 0;
+        lpHoverChar = nullptr;
+        PartyWindow::memberCount = 0;
+        SetStats(500, 500, 500);
+        SkillRecord& record = Ready(c.classCode, c.code, LEVEL);
+        WearFor(record);
+        if (c.code == SKILL_METAL_ARMOR) Wear(3, 0x02010100).info.specClass = JOB_CODE_MECHANICIAN;
+        if (c.code == 0x07020004) PartyWindow::memberCount = 2; // Grand Healing reaches a party
+        if (c.code == 0x50080004) Running(0x50020004, 100);     // Mourning Of Pray needs an Advent
+        const size_t castsBefore = Casts().size();
+        const bool falcon = c.code == 0x04020002 || c.code == 0x04040002;
+        EXPECT_EQ(UsePlayerSkill(&record), falcon ? 0 : 1);
+        const bool bare = c.code == 0x01010001;
+        EXPECT_EQ(player_->motionEvent & 0xFFF, bare ? c.event : c.event | LEVEL << 8);
+        EXPECT_EQ(MotionChosenFor(), c.code == 0x01010004 ? 0 : c.event);
+        EXPECT_EQ(player_->motionRepeatSpeed, c.speed);
+        const std::vector<CastTaken> casts = Casts();
+        int own = 0;
+        for (size_t i = castsBefore; i < casts.size(); ++i)
+            own += casts[i].event == c.event && casts[i].level == LEVEL;
+        // Extreme Shield's cast is its handler's, not the activation's; the running Maximize,
+        // Automation and Hyper Sonic are reported by the stat recomputation when they are put in.
+        const bool reported = c.code == 0x01020002 || c.code == 0x01020003 || c.code == 0x01100002;
+        EXPECT_EQ(own, (c.cast ? 1 : 0) + (bare || reported ? 1 : 0));
     }
 }
 

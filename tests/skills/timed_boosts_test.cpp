@@ -38,7 +38,11 @@ TEST_F(SkillTest, TheBoosterRefusalsLeaveEverythingAsItWas) {
         {"the double booster itself", {SKILL_BOTH_BOOSTER}, 0x2e00, false, 0},
         {"the double booster with the mana booster running", {SKILL_MANA_BOOSTER}, 0x2e00, false, 1},
         {"the guard", {SKILL_LIFE_BOOSTER}, 0x3400, false, 1},
-        {"a full running list", {}, 0x1500, true, 0},
+        {"a full running list refuses (a mend: the item was taken and its record dropped)",
+         {},
+         0x1500,
+         true,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,9 +130,12 @@ TEST_F(SkillTest, TheSkillDelayBoosterAlwaysAnswersOne) {
         int seconds;
     };
     const Case cases[] = {
-        {"five minutes", 0x2e00, false, false, 1, 300}, {"three hours", 0x2f00, false, false, 1, 10800},
-        {"a day", 0x3000, false, false, 1, 86400},      {"one runs", 0x2f00, true, false, 0, 0},
-        {"a full list", 0x3000, false, true, 0, 0},     {"another item", 0x3100, false, false, 0, 0},
+        {"five minutes", 0x2e00, false, false, 1, 300},
+        {"three hours", 0x2f00, false, false, 1, 10800},
+        {"a day", 0x3000, false, false, 1, 86400},
+        {"one runs", 0x2f00, true, false, 0, 0},
+        {"a full list refuses (a mend)", 0x3000, false, true, 0, 0},
+        {"another item", 0x3100, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -221,6 +221,28 @@ void TakeValue(SkillCastArrays* out, int* values, const int32_t* a) {
     ++*values;
 }
 
+// The casts that carry the level of a second skill of the caster's (the one whose values they
+// build on) at +16 or +20.
+struct NamedLevel {
+    int classCode, number, namedNumber;
+    bool atB; // +20 instead of +16
+};
+constexpr NamedLevel NamedLevels[] = {
+    {2, 58, 28, false}, {2, 61, 45, false}, {3, 59, 42, false}, {5, 74, 59, false}, {7, 93, 60, true},
+};
+
+// Mend: the second skill's level was taken as the client sent it, so that a client naming a level
+// its character never learned got (and relayed to the party) the effect of that level. It counts
+// at most at the level the character holds, and the relays carry the level counted.
+void HoldNamedLevel(rsPLAYINFO* player, int classCode, int number, sSKILL_USE* message) {
+    for (const NamedLevel& n : NamedLevels) {
+        if (n.classCode != classCode || n.number != number) continue;
+        int32_t& claimed = n.atB ? message->b : message->a;
+        const int held = GetHeldSkillLevel(player, GetCastSkillCode(classCode, n.namedNumber));
+        if (claimed > held) claimed = held;
+    }
+}
+
 } // namespace
 
 uint32_t GetCastSkillCode(int classCode, int skillNumber) {
@@ -335,6 +357,7 @@ int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
     if (!held) return 0;
     if (L > held - 1) L = held - 1;
     message->selector = classCode;
+    HoldNamedLevel(player, classCode, number, message);
     const int32_t value16 = message->a, extra = message->b;
 
     rsPLAYINFO* target = nullptr;
