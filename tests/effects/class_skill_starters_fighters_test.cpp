@@ -4,7 +4,10 @@
 
 #include "effects/master/class_skill_starters.h"
 #include "effects/master/effect_master.h"
+#include "effects/skill/char_auras.h"
 #include "effects/skill/class_skill_effects.h"
+#include "effects/skill/part_shots.h"
+#include "effects/skill/trails.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/objects/particle_emitters.h"
 #include "engine/fog_lights.h"
@@ -176,6 +179,97 @@ TEST_F(FighterStartersTest, TheSparkShieldDischargeLinesReachTheTarget) {
             EXPECT_EQ(e->Face.g, 255);
         }
     EXPECT_EQ(lines, 2);
+}
+
+TEST_F(FighterStartersTest, TheLightEnchantAuraCutsTheLastOneToThreeSteps) {
+    // 1.995 s is 139.65 steps: truncated.
+    StartEnchantLightAura(player.get(), 1.995f);
+    cASSAEFFECT* first = nullptr;
+    for (cASSAEFFECT* e : LiveEffectTable)
+        if (e && e->Kind == 500 && e->Owner == player.get()) first = e;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Life, 139);
+    StartEnchantLightAura(player.get(), 2.0f);
+    EXPECT_EQ(first->Life - first->Frame, 3);
+    EXPECT_EQ(CountOwned(player.get(), 500), 2);
+}
+
+TEST_F(FighterStartersTest, PointHitsShowTheirScriptAndLight) {
+    AddScripts({"Skill4ImpulsionHit1", "Skill5ArcherThubderRoopShot2"});
+    const struct Case {
+        const char* name;
+        int (*start)(const smVEC3*);
+        const char* script;
+        int red, green, blue, alpha, strength, fadeStep;
+        int sparks;
+        bool givesEmitter;
+    } cases[] = {
+        {"impulsion", StartImpulsionHit, "Skill4ImpulsionHit1", 0, 100, 50, 0, 250, 5, 0, true},
+        {"thunder roop", StartThunderRoopHit, "Skill5ArcherThubderRoopShot2", 255, 255, 255, 255, 100, 2, 5,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        MainParticleScripts.ResetEmitters();
+        const smVEC3 at{100, 200, 300};
+        const int result = c.start(&at);
+        ASSERT_EQ(Running(c.script), 1);
+        if (c.givesEmitter) {
+            EXPECT_EQ(ScriptName(result), c.script);
+        } else {
+            EXPECT_EQ(result, 1);
+        }
+        const auto lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].x, 100);
+        EXPECT_EQ(lights[0].r, c.red);
+        EXPECT_EQ(lights[0].g, c.green);
+        EXPECT_EQ(lights[0].b, c.blue);
+        EXPECT_EQ(lights[0].a, c.alpha);
+        EXPECT_EQ(lights[0].strength, c.strength);
+        EXPECT_EQ(lights[0].fadeStep, c.fadeStep);
+        int sparks = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (dynamic_cast<const cASSAPARTSPARK*>(e)) {
+                ++sparks;
+                EXPECT_GE(e->Frame, 0);
+                EXPECT_LE(e->Frame, 20);
+            }
+        EXPECT_EQ(sparks, c.sparks);
+    }
+}
+
+TEST_F(FighterStartersTest, TheVenomSpearCastRisesAheadOfThePikemanASecondLate) {
+    AddScripts({"Skill3PikeManVenomSpear1"});
+    player->pX = 1000;
+    player->pY = 500;
+    player->pZ = 2000;
+    player->angleX = 300;
+    for (const int heading : {0, 1000}) {
+        SCOPED_TRACE(heading);
+        MainParticleScripts.ResetEmitters();
+        player->angleY = heading;
+        const int emitter = StartVenomSpearCast(player.get());
+        ASSERT_EQ(ScriptName(emitter), "Skill3PikeManVenomSpear1");
+        smRotatePoint(0, 0, 6400, 0, heading, 0);
+        const smVEC3 at = ScriptPos(emitter);
+        EXPECT_NEAR(at.x, 1000 + TransformResult.x, 1);
+        EXPECT_NEAR(at.z, 2000 + TransformResult.z, 1);
+        EXPECT_NEAR(at.y, 1500, 1);
+        EXPECT_FLOAT_EQ(Emitter(emitter).startDelay, 1.0f);
+    }
+}
+
+TEST_F(FighterStartersTest, TheRayTrailFollowsTheWeaponForItsSeconds) {
+    StartRayWeaponTrail(player.get(), 2);
+    const AssaSkillWeaponMotionBlur* trail = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* t = dynamic_cast<const AssaSkillWeaponMotionBlur*>(e)) trail = t;
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->Owner, player.get());
+    EXPECT_EQ(trail->Duration, 140);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "../engine/image_files.h"
 #include "skill_class_fixture.h"
 
+#include "effects/master/aura_starters.h"
 #include "effects/master/class_skill_starters.h"
 #include "effects/master/skill_effects.h"
 #include "effects/objects/particle_emitters.h"
@@ -198,6 +199,66 @@ TEST_F(KnightStartersTest, ATriumphShotGivesItsSlot) {
     EXPECT_EQ(shot->EffectSeconds, 30);
     FillTable();
     EXPECT_EQ(StartTriumphOfValhallaShot(player.get(), member.get(), 30), -1);
+}
+
+TEST_F(KnightStartersTest, ARenewalTakesTheFractionOfItsSecondsTruncatedToSteps) {
+    const struct Case {
+        const char* name;
+        std::function<void(float)> start;
+        int kind;
+    } cases[] = {
+        {"hell", [&](float s) { StartHellOfValhallaEffect(player.get(), s); }, 0x6080001},
+        {"talaria", [&](float s) { StartTalariaEffect(player.get(), s); }, 0x6100001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start(30.0f);
+        cASSAEFFECT* first = Owned(player.get(), c.kind);
+        ASSERT_NE(first, nullptr);
+        Steps(3);
+        // 1.995 s is 139.65 steps: a renewal that took whole seconds first would give 70.
+        c.start(1.995f);
+        EXPECT_EQ(CountOwned(player.get(), c.kind), 1);
+        EXPECT_EQ(first->Life, 139);
+        EXPECT_EQ(first->Frame, 0);
+    }
+}
+
+TEST_F(KnightStartersTest, TheDivineInhalationEffectLeavesARunningOneAlone) {
+    // Unlike the hit-frame burst, the skill event's effect does not cut the aura already running.
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        bool cuts;
+    } cases[] = {
+        {"skill event", [&] { StartDivineInhalationEffect(player.get(), 5.9f); }, false},
+        {"hit-frame burst", [&] { StartDivineInhalationBurst(player.get(), 5); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        StartDivineInhalationAura(player.get(), 30);
+        cASSAEFFECT* first = Owned(player.get(), 0x5040002);
+        ASSERT_NE(first, nullptr);
+        const int left = first->Life - first->Frame;
+        c.start();
+        EXPECT_EQ(CountOwned(player.get(), 0x5040002), 2);
+        if (c.cuts) {
+            EXPECT_EQ(first->Life - first->Frame, 280);
+        } else {
+            EXPECT_EQ(first->Life - first->Frame, left);
+        }
+    }
+    // The aura of the skill event lasts the whole seconds: 5.9 s is 5.
+    ClearTable();
+    StartDivineInhalationEffect(player.get(), 5.9f);
+    StartDivineInhalationAura(player.get(), 5);
+    std::vector<int> lives;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && e->Owner == player.get() && e->Kind == 0x5040002) lives.push_back(e->Life);
+    ASSERT_EQ(lives.size(), 2u);
+    EXPECT_EQ(lives[0], lives[1]);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "effects/master/hit_starters.h"
 #include "effects/master/shot_hit_starters.h"
 #include "effects/skill/tier3_auras.h"
+#include "engine/camera_state.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace live_effect_test {
@@ -19,7 +21,9 @@ class HitStartersTest : public SkillClassFixture {
         SkillClassFixture::SetUp();
         AddScripts({"Skill3Hit3", "Skill3Hit4", "Skill3Hit5", "Skill3Hit7", "FireHit1", "IceHit1",
                     "LightHit1", "Skill3KnightFlameBrandish1", "Skill5_Acher_EvadeShot4",
-                    "Skill5_Acher_Evade_ShotEffect", "TwistJavelin2", "Skill5_PikeMan_FinalSpear3"});
+                    "Skill5_Acher_Evade_ShotEffect", "TwistJavelin2", "Skill5_PikeMan_FinalSpear3",
+                    "Skill5_PikeMan_FinalSpear4", "FireHIt2", "FireBigHit1", "ColumnOfWater2",
+                    "Skill3MagicianDiastrophism1"});
     }
     static std::vector<cASSAEFFECT*> Files(const char* file) {
         std::vector<cASSAEFFECT*> out;
@@ -192,6 +196,100 @@ TEST_F(HitStartersTest, UnitScriptsStandAtTheirDistanceHeightAndDelay) {
             EXPECT_EQ(found, 1);
         }
     }
+}
+
+TEST_F(HitStartersTest, HitModelsPlayAtTheirPointWithTheirFramesAndScript) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    const smVEC3 point{1000, 2000, 3000};
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+        const char* model;
+        int aniCount, aniDelay, frame;
+        const char* script;
+    } cases[] = {
+        {"ice", [&] { return StartIceHit1(&point); }, "EW-ice.ASE", 20, 1, 0, "IceHit1"},
+        {"column of water", [&] { return StartColumnOfWaterHit(&point); }, "ColumnOfWaterHit.ASE", 20, 4, 0,
+         "ColumnOfWater2"},
+        {"final spear", [&] { return StartFinalSpearHit(player.get()); }, "pk5_FinalSpear.ASE", 24, 3, -2,
+         "Skill5_PikeMan_FinalSpear3"},
+        {"diastrophism", [&] { return StartDiastrophismEffect(player.get()); }, "Mg3_Diastrophism24.ASE", 24,
+         3, 0, "Skill3MagicianDiastrophism1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        MainParticleScripts.ResetEmitters();
+        EXPECT_EQ(c.start(), 1);
+        const std::vector<cASSAEFFECT*> models = Files(c.model);
+        ASSERT_EQ(models.size(), 1u);
+        EXPECT_EQ(models[0]->AniCount, c.aniCount);
+        EXPECT_EQ(models[0]->AniDelay, c.aniDelay);
+        EXPECT_EQ(models[0]->Frame, c.frame);
+        EXPECT_EQ(models[0]->Pos.x, 1000);
+        EXPECT_EQ(models[0]->Pos.y, 2000);
+        EXPECT_EQ(models[0]->Pos.z, 3000);
+        EXPECT_EQ(Running(c.script), 1);
+    }
+    ClearTable();
+    MainParticleScripts.ResetEmitters();
+    StartFinalSpearHit(player.get());
+    EXPECT_EQ(Running("Skill5_PikeMan_FinalSpear4"), 1) << "the second script at the drawn position";
+}
+
+TEST_F(HitStartersTest, PlainHitsShowTheirOwnScriptAndLight) {
+    const struct Case {
+        const char* name;
+        std::function<int(smVEC3*)> start;
+        const char* script;
+        int red, green, blue, alpha, strength, fadeStep;
+    } cases[] = {
+        {"fire 2", [](smVEC3* p) { return StartFireHit2(p); }, "FireHIt2", 0, 0, 0, 0, 0, 0},
+        {"big fire", [](smVEC3* p) { return StartFireBigHit(p); }, "FireBigHit1", 255, 200, 100, 255, 200, 2},
+        {"skill3 hit 4", [](smVEC3* p) { return StartSkill3Hit4(p, 0); }, "Skill3Hit4", 50, 100, 255, 0, 200,
+         4},
+        {"skill3 hit 7", [](smVEC3* p) { return StartSkill3Hit7(p); }, "Skill3Hit7", 50, 50, 200, 0, 250, 10},
+        {"skill3 hit 3", [](smVEC3* p) { return StartSkill3Hit3(p); }, "Skill3Hit3", 100, 50, 0, 0, 250, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFadingLights();
+        MainParticleScripts.ResetEmitters();
+        smVEC3 point{10, 20, 30};
+        EXPECT_EQ(c.start(&point), 1);
+        EXPECT_EQ(Running(c.script), 1);
+        const std::vector<smFADELIGHT> lights = Lights();
+        if (!c.strength) {
+            EXPECT_TRUE(lights.empty());
+            continue;
+        }
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].r, c.red);
+        EXPECT_EQ(lights[0].g, c.green);
+        EXPECT_EQ(lights[0].b, c.blue);
+        EXPECT_EQ(lights[0].a, c.alpha);
+        EXPECT_EQ(lights[0].strength, c.strength);
+        EXPECT_EQ(lights[0].fadeStep, c.fadeStep);
+    }
+    ClearFadingLights();
+    MainParticleScripts.ResetEmitters();
+    player->pX = 500;
+    EXPECT_EQ(StartFireHit2OnUnit(player.get()), 1);
+    EXPECT_EQ(Running("FireHIt2"), 1);
+}
+
+TEST_F(HitStartersTest, TheDiastrophismShakesOnlyThePlayersOwnCamera) {
+    ScopedBytes<sCAMERA_SHAKE> shake{CameraShake};
+    auto other = MakeUnit(7);
+    Ready(other.get());
+    CameraShake = {};
+    StartDiastrophismEffect(other.get());
+    EXPECT_EQ(CameraShake.active, 0);
+    StartDiastrophismEffect(player.get());
+    EXPECT_EQ(CameraShake.amplitude, 160);
+    EXPECT_EQ(CameraShake.period, 1);
 }
 
 } // namespace

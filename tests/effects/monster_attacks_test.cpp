@@ -145,5 +145,104 @@ TEST_F(MonsterAttacksTest, ADeathScriptStaysWhereTheMonsterDied) {
     EXPECT_EQ(At(Scripts("IronMonsterDeadZoneDead")[0]).y, 15500);
 }
 
+// Each unit starter's script where the table puts it: ahead along the heading (tilted by angle X
+// where it says so) or turned from the side, raised, and facing the heading when it says so.
+TEST_F(MonsterAttacksTest, EachAttackScriptStandsWhereItsRowPutsIt) {
+    AddScripts({"IronMonsterMorgon", "MorgoniaSkill1", "EvilMaple", "EvilPlant", "CaveMummy",
+                "IronMonsterOmuHit1", "TarantulikaHit", "IronMonsterHyperDead", "FuryHit1_b", "FuryHit2_b",
+                "FuryHit1_g", "FuryHit2_g"});
+    const struct Case {
+        const char* name;
+        int (*start)(smUNIT*);
+        const char* script;
+        int x, z; // the offset turned by the heading (and angle X when tilted)
+        int turn; // added to the heading for that offset
+        bool tilted;
+        int up;
+        bool faces; // turned by (0, heading, 0)
+    } cases[] = {
+        {"morgon", StartMorgonAttack, "IronMonsterMorgon", 0, 7680, 0, true, 0, false},
+        {"morgonia skill", StartMorgoniaSkill, "MorgoniaSkill1", 0, 7680, 0, true, 0, false},
+        {"fury", StartFuryHit, "FuryHit1", 0, 0, 0, false, 0, false},
+        {"fury upper", StartFuryHit, "FuryHit2", 0, 0, 0, false, 2500, false},
+        {"fury blue", StartFuryHitB, "FuryHit1_b", 0, 0, 0, false, 0, false},
+        {"fury blue upper", StartFuryHitB, "FuryHit2_b", 0, 0, 0, false, 2500, false},
+        {"fury green", StartFuryHitG, "FuryHit1_g", 0, 0, 0, false, 0, false},
+        {"fury green upper", StartFuryHitG, "FuryHit2_g", 0, 0, 0, false, 2500, false},
+        {"evil maple", StartEvilMapleAttack, "EvilMaple", 0, 6400, 0, false, 8000, false},
+        {"evil plant", StartEvilPlantAttack, "EvilPlant", 0, 6400, 0, false, 8000, false},
+        {"nature splash", StartNatureSplashAttack, "EvilMaple", 0, 6400, 0, false, 8000, false},
+        {"cave mummy", StartCaveMummyAttack, "CaveMummy", 0, 12800, 0, true, 4880, false},
+        {"blue mountain", StartBlueMountainHit, "BlueMountainHit1", 0, 25600, 0, false, 2000, false},
+        {"mountain", StartMountainHit, "IronMonsterMountainHit1", 0, 25600, 0, false, 2000, false},
+        {"omu", StartOmuHit, "IronMonsterOmuHit1", 0, 7680, 0, false, 7000, true},
+        {"tarantulika", StartTarantulikaHit, "TarantulikaHit", 11520, 0, -1024, false, 7000, true},
+        {"hyper death", StartHyperDeath, "IronMonsterHyperDead", 0, 0, 0, false, 10000, false},
+    };
+    monster->pX = 1000;
+    monster->pY = 500;
+    monster->pZ = 2000;
+    monster->angleX = 300;
+    for (const int heading : {0, 1000}) {
+        monster->angleY = heading;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << heading);
+            ClearTable();
+            ClearParticleScripts();
+            EXPECT_EQ(c.start(monster.get()), 1);
+            const auto scripts = Scripts(c.script);
+            ASSERT_EQ(scripts.size(), 1u);
+            smRotatePoint(c.x, 0, c.z, c.tilted ? 300 : 0, (heading + c.turn) & 4095, 0);
+            const smVEC3 at = At(scripts[0]);
+            EXPECT_NEAR(at.x, 1000 + TransformResult.x, 1);
+            EXPECT_NEAR(at.z, 2000 + TransformResult.z, 1);
+            EXPECT_NEAR(at.y, 500 + c.up, 1) << "the height is the unit's, raised";
+            EXPECT_FLOAT_EQ(scripts[0]->rotation[1], c.faces ? float(heading) : 0.0f);
+            EXPECT_EQ(c.start(nullptr), 0);
+        }
+    }
+}
+
+// Each model of the bursts: where it stands over the monster, its frames and the way it lies.
+TEST_F(MonsterAttacksTest, EachAttackModelPlaysOverTheMonster) {
+    const struct Case {
+        const char* name;
+        int (*start)(smUNIT*);
+        const char* model;
+        int up, frames, frameSteps, frame, angleX;
+    } cases[] = {
+        {"fury", StartFuryHit, "m_fury-jin.ASE", 0, 30, 4, -2, 0},
+        {"fury blue", StartFuryHitB, "m_fury-jin_b.ASE", 0, 30, 4, -2, 0},
+        {"fury green", StartFuryHitG, "m_fury-jin_g.ASE", 0, 30, 4, -2, 0},
+        {"evil maple", StartEvilMapleAttack, "m_EvilMaple.ASE", 8000, 30, 3, 0, 1024},
+        {"evil plant", StartEvilPlantAttack, "m_EvilPlant.ASE", 8000, 30, 3, 0, 1024},
+        {"evil plant glow", StartEvilPlantAttack, "m_EvilPlant2.ASE", 8000, 30, 3, 0, 1024},
+        {"nature splash", StartNatureSplashAttack, "NatureSplash.ASE", 8000, 30, 3, 0, 1024},
+        {"cave mummy", StartCaveMummyAttack, "m_CaveMummy.ASE", 10000, 30, 1, 0, 0},
+        {"cave mummy upper", StartCaveMummyAttack, "m_CaveMummy1.ASE", 12000, 30, 2, 0, 0},
+    };
+    monster->pX = 1000;
+    monster->pY = 500;
+    monster->pZ = 2000;
+    monster->angleY = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        EXPECT_EQ(c.start(monster.get()), 1);
+        const auto models = Files(c.model);
+        ASSERT_EQ(models.size(), 1u);
+        const cASSAEFFECT* m = models[0];
+        EXPECT_EQ(m->Pos.x, 1000);
+        EXPECT_EQ(m->Pos.y, 500 + c.up);
+        EXPECT_EQ(m->Pos.z, 2000);
+        EXPECT_EQ(m->AniCount, c.frames);
+        EXPECT_EQ(m->AniDelay, c.frameSteps);
+        EXPECT_EQ(m->Frame, c.frame);
+        EXPECT_EQ(m->Angle.x, c.angleX);
+        EXPECT_EQ(m->Angle.y, (-700 - 2048) & 4095);
+        EXPECT_EQ(m->Owner, nullptr);
+    }
+}
+
 } // namespace
 } // namespace live_effect_test

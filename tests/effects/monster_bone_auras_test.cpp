@@ -9,6 +9,11 @@
 #include "effects/starters/monster_starters.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -192,6 +197,146 @@ TEST_F(MonsterBoneAurasTest, TheShelltomGlowRenewsEveryCopyOrMakesOne) {
         EXPECT_EQ(e->Frame, mine ? 0 : 50);
         EXPECT_EQ(e->Life, mine ? 900 : 300);
     }
+}
+
+// Every piece of every bone aura and bone attack, as the starters' table gives them: the bone it
+// rides, its script, whether its particles follow the bone and its step limit.
+TEST_F(MonsterBoneAurasTest, EachPieceRidesItsBoneWithItsScriptFollowAndLimit) {
+    const char* const bones[] = {"Bip EyeT01",      "Bip EyeT02",   "Bip01 center", "Bip01 center01",
+                                 "Bip01 center02",  "bip01 s01",    "bip01 s02",    "Bip01 L Finger1",
+                                 "Bip01 R Finger1", "Bip01 Tail",   "Bip01 FX",     "Bip01 chain26",
+                                 "Bip01 Effect",    "Bip01 Pelvis", "Bip01 L Hand", "Bip01 R Hand",
+                                 "Bip-skill01",     "Bip-skill",    "Bip-hammer"};
+    for (const char* name : bones) {
+        auto* mesh = new smMESH();
+        std::strncpy(mesh->name, name, sizeof mesh->name - 1);
+        Mat256Identity(mesh->nodeMatrix);
+        body.AddMesh(mesh);
+    }
+    AddScripts({"ClanMonster1", "ClanMonster2", "MonsterPigonFire1", "MonsterPigonFireTail",
+                "IronMonsterChainGolem1", "IronMonsterChainGolem2", "IronMonsterRunicGuardianBossWeapon2",
+                "IronMonsterRunicGuardianBossJin2", "IronMonsterRunicGuardianHand", "HeavyGoblin",
+                "HeavyGoblinHit1"});
+    struct Piece {
+        const char* bone;
+        const char* script;
+        int follow, limit;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*)> start;
+        std::vector<Piece> pieces;
+        std::vector<std::pair<const char*, const char*>> trails; // two-bone pieces
+        int trailSteps;
+    } cases[] = {
+        {"fury eyes",
+         [](smUNIT* u) { StartFuryEyeAura(u); },
+         {{"Bip EyeT01", "FuryEye", 1, -1}, {"Bip EyeT02", "FuryEye", 1, -1}},
+         {},
+         0},
+        {"clan monster",
+         [](smUNIT* u) { StartClanMonsterAura(u); },
+         {{"Bip01 center", "ClanMonster1", 1, -1},
+          {"Bip01 center01", "ClanMonster2", 1, -1},
+          {"Bip01 center02", "ClanMonster2", 1, -1}},
+         {{"bip01 s01", "bip01 s02"}},
+         0},
+        {"pigon fire",
+         StartPigonFireAura,
+         {{"Bip01 L Finger1", "MonsterPigonFire1", 0, -1},
+          {"Bip01 R Finger1", "MonsterPigonFire1", 0, -1},
+          {"Bip01 Tail", "MonsterPigonFireTail", 0, -1}},
+         {},
+         0},
+        {"chain golem",
+         StartChainGolemAura,
+         {{"Bip01 FX", "IronMonsterChainGolem1", 1, -1}, {"Bip01 chain26", "IronMonsterChainGolem2", 0, -1}},
+         {},
+         0},
+        {"runic boss",
+         StartRunicGuardianBossAura,
+         {{"Bip01 Effect", "IronMonsterRunicGuardianBossWeapon2", 1, -1},
+          {"Bip01 Pelvis", "IronMonsterRunicGuardianBossJin2", 1, -1}},
+         {},
+         0},
+        {"runic hands",
+         StartRunicGuardianHandAura,
+         {{"Bip01 L Hand", "IronMonsterRunicGuardianHand", 1, -1},
+          {"Bip01 R Hand", "IronMonsterRunicGuardianHand", 1, -1}},
+         {},
+         0},
+        {"doom guard weapon",
+         [](smUNIT* u) { StartDoomGuardWeaponTrail(u); },
+         {{"bip01 s01", "DoomGuard", 0, 50}},
+         {{"bip01 s01", "bip01 s02"}},
+         25},
+        {"doom guard attack",
+         [](smUNIT* u) { StartDoomGuardAttack(u); },
+         {{"Bip-skill01", "DoomGuard", 0, 140}},
+         {{"Bip-skill01", "Bip-skill"}},
+         50},
+        {"doom guard skill",
+         [](smUNIT* u) { StartDoomGuardSkill(u); },
+         {{"Bip-skill01", "DoomGuard", 0, 160}},
+         {{"Bip-skill01", "Bip-skill"}},
+         150},
+        {"heavy goblin",
+         [](smUNIT* u) { StartHeavyGoblinAttack(u); },
+         {{"Bip-hammer", "HeavyGoblin", 0, 130}},
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearParticleScripts();
+        c.start(monster.get());
+        const auto traces = All<cAssaTraceCharMeshParticle>();
+        ASSERT_EQ(traces.size(), c.pieces.size());
+        for (size_t i = 0; i < traces.size(); ++i) {
+            SCOPED_TRACE(c.pieces[i].bone);
+            ASSERT_NE(traces[i]->TraceBone, nullptr);
+            EXPECT_STRCASEEQ(traces[i]->TraceBone->name, c.pieces[i].bone);
+            EXPECT_EQ(ScriptName(traces[i]->Script), c.pieces[i].script);
+            EXPECT_EQ(traces[i]->FollowParticles, c.pieces[i].follow);
+            EXPECT_EQ(traces[i]->MaxSteps, c.pieces[i].limit);
+        }
+        std::vector<std::pair<std::string, std::string>> trails;
+        for (const auto* t : All<cAssaMotionBlur>()) {
+            ASSERT_TRUE(t->Bone1 && t->Bone2);
+            trails.emplace_back(t->Bone1->name, t->Bone2->name);
+            EXPECT_EQ(t->Duration, c.trailSteps);
+        }
+        for (const auto* t : All<cAssaTwoPointAni>()) {
+            ASSERT_TRUE(t->Bone1 && t->Bone2);
+            trails.emplace_back(t->Bone1->name, t->Bone2->name);
+        }
+        ASSERT_EQ(trails.size(), c.trails.size());
+        for (size_t i = 0; i < trails.size(); ++i) {
+            EXPECT_STRCASEEQ(trails[i].first.c_str(), c.trails[i].first);
+            EXPECT_STRCASEEQ(trails[i].second.c_str(), c.trails[i].second);
+        }
+    }
+}
+
+TEST_F(MonsterBoneAurasTest, TheHeavyGoblinsHitLandsAheadAfterItsSwing) {
+    AddScripts({"HeavyGoblinHit1"});
+    monster->pY = 300;
+    for (const int heading : {0, 1024}) {
+        SCOPED_TRACE(heading);
+        ClearTable();
+        ClearParticleScripts();
+        monster->angleY = heading;
+        EXPECT_EQ(StartHeavyGoblinAttack(monster.get()), 1);
+        const auto hits = Scripts("HeavyGoblinHit1");
+        ASSERT_EQ(hits.size(), 1u);
+        smRotatePoint(0, 0, 12800, 0, heading, 0);
+        EXPECT_EQ(At(hits[0]).x, TransformResult.x);
+        EXPECT_EQ(At(hits[0]).z, TransformResult.z);
+        EXPECT_EQ(At(hits[0]).y, 300 + 2560);
+        EXPECT_FLOAT_EQ(hits[0]->startDelay, 1.2f);
+    }
+    EXPECT_EQ(StartHeavyGoblinAttack(nullptr), 0);
 }
 
 } // namespace

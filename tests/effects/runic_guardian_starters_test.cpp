@@ -7,6 +7,8 @@
 #include "effects/skill/runic_guardian.h"
 
 #include <cmath>
+#include <strings.h>
+#include <vector>
 #include <string>
 
 namespace live_effect_test {
@@ -142,6 +144,38 @@ TEST_F(RunicGuardianStartersTest, TheLightningDropsTwoLinesAfterASecond) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0]->Pos.y, 7680);
     EXPECT_EQ(shots[0]->DestPos.y, 6144);
+}
+
+TEST_F(RunicGuardianStartersTest, TheBossSkillGathersAHundredStreaksHighOverTheBoss) {
+    monster->pX = 1000;
+    monster->pY = 500;
+    monster->pZ = 2000;
+    StartRunicGuardianBossSkill(monster.get());
+    const auto skills = All<AssaRunicGuardianBossSkill>();
+    ASSERT_EQ(skills.size(), 1u);
+    EXPECT_EQ(skills[0]->Owner, monster.get());
+    std::vector<const cASSAEFFECT*> streaks;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && strcasecmp(e->FileName, "Shield1.bmp") == 0) streaks.push_back(e);
+    ASSERT_EQ(streaks.size(), 100u);
+    for (size_t i = 0; i < streaks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const cASSAEFFECT* e = streaks[i];
+        EXPECT_EQ(-e->Frame, int(i)) << "one a step";
+        EXPECT_EQ(e->Life, 50);
+        EXPECT_EQ(e->FaceMode, FACE_MODE_LINE);
+        EXPECT_EQ(e->Face.r, 255);
+        EXPECT_EQ(e->Face.g, 150);
+        EXPECT_EQ(e->Face.b, 50);
+        const double r = std::sqrt(double(e->Pos.x - 1000) * (e->Pos.x - 1000) +
+                                   double(e->Pos.y - 26500) * (e->Pos.y - 26500) +
+                                   double(e->Pos.z - 2000) * (e->Pos.z - 2000));
+        EXPECT_GE(r, 19000 - 3);
+        EXPECT_LE(r, 20000 + 3);
+    }
+    ClearTable();
+    StartRunicGuardianBossSkill(nullptr);
+    EXPECT_EQ(Count(), 0);
 }
 
 } // namespace

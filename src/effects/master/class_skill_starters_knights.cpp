@@ -124,12 +124,12 @@ int StartTriumphOfValhallaShot(smUNIT* from, smUNIT* to, int seconds) {
     return StoreClassEffect(slot, shot) ? slot : -1;
 }
 
-int StartHellOfValhallaEffect(smUNIT* unit, int seconds) {
+int StartHellOfValhallaEffect(smUNIT* unit, float seconds) {
     if (!unit) return 0;
-    if (RenewCharEffect(unit, KIND_HELL_OF_VALHALLA, seconds * STEPS_PER_SECOND)) return 1;
+    if (RenewCharEffect(unit, KIND_HELL_OF_VALHALLA, SecondsToSteps(seconds))) return 1;
     const int slot = FindFreeEffectSlot();
     auto* part = new AssaSkillTriumphOfValhallaPart();
-    part->StartHell(unit, seconds);
+    part->StartHell(unit, int(seconds));
     StoreClassEffect(slot, part);
     return 1;
 }

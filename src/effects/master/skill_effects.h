@@ -14,7 +14,7 @@ int StartExtinctionEffect(smUNIT* unit);
 // 6144 ahead of it.
 int StartScriptOnChar(const char* script, smUNIT* unit, uint32_t code);
 int StartHealingEffect(smUNIT* unit);
-int StartHellOfValhallaEffect(smUNIT* unit, int seconds);
+int StartHellOfValhallaEffect(smUNIT* unit, float seconds);
 int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds);
 int StartThirdAnimaEffect(smUNIT* unit, int value);
 int StartVirtualLifeEffect(smUNIT* unit, int seconds);
