@@ -58,10 +58,25 @@ TEST_F(EffectParticlesTest, AYellowSparkStartsAboveAndBesideThePointWithItsFirst
         EXPECT_EQ(p.DriftSpeed, p.RiseSpeed + 10);
         EXPECT_LT(p.Direction, 4096);
     }
-    EXPECT_EQ(StartParticleByCode(0x1000002, 0, 0, 0, 500, 1, 0), 0) << "no other kind";
     // Mended: a size below 1 would divide by zero or grow a negative face.
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 0, 1, 0), 0) << "a size of 0";
     EXPECT_EQ(EffectParticle[50].InUse, 0);
+}
+
+TEST_F(EffectParticlesTest, AnotherCodeHoldsARecordWithNoLookUntilTheNextStep) {
+    ASSERT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 500, 1, 0), 1);
+    EXPECT_EQ(StartParticleByCode(0x1000002, 1000, 2000, 3000, 500, 1, 0), 2) << "its record's number";
+    const EffectParticleRecord& p = EffectParticle[1];
+    EXPECT_EQ(p.Code, 0x1000002);
+    EXPECT_EQ(p.ImageSet, 1);
+    EXPECT_EQ(p.InUse, 1);
+    EXPECT_EQ(p.Life, 0);
+    EXPECT_EQ(p.Face.width, 0) << "nothing to see";
+    EXPECT_EQ(p.Face.x, 0);
+    UpdateEffectParticles();
+    EXPECT_EQ(EffectParticle[1].InUse, 0) << "freed at its first step";
+    EXPECT_EQ(EffectParticle[0].InUse, 1);
+    EXPECT_EQ(StartParticleByCode(0x2000001, 0, 0, 0, 0, 0, 0), 2) << "the size is not used";
 }
 
 TEST_F(EffectParticlesTest, ASparkFadesForItsLast120StepsAndIsFreedAtItsLife) {

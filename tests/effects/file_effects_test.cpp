@@ -314,12 +314,15 @@ TEST_F(FileEffectsTest, ACharacterGlowHoldsItsAlphaAndFadesOverItsLast150Steps) 
     struct Case {
         int type, life;
         int r, g, b;
-    } cases[] = {{0, 300, 255, 255, 255}, {2, 300, 100, 150, 255}, {5, 100, 255, 100, 100}};
+    } cases[] = {{0, 300, 255, 255, 255}, {1, 300, 255, 180, 120}, {2, 300, 100, 150, 255},
+                 {3, 300, 100, 255, 100}, {4, 300, 255, 100, 230}, {5, 100, 255, 100, 100},
+                 {6, 300, 255, 255, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         StartCharGlow(player.get(), c.type, c.life);
         cASSAEFFECT* glow = FirstFile("flare.tga");
         EXPECT_EQ(glow->Face.r, c.r);
+        EXPECT_EQ(glow->Face.g, c.g);
         EXPECT_EQ(glow->Face.b, c.b);
         Steps(1);
         EXPECT_EQ(glow->Face.a, c.life > 150 ? 150 : 149);
