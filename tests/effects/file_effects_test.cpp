@@ -441,6 +441,27 @@ TEST_F(FileEffectsTest, EachKindsUpdateChangesItsFieldsInOneStep) {
              EXPECT_EQ(e.MoveDelta.x, 5000);
              EXPECT_EQ(e.Pos.x, -100);
          }},
+        // Mended: with no divisor the closing step would divide by zero; the effect stays put.
+        {"Soul Sucker without a divisor stays", SKILL_SOUL_SUCKER,
+         [](cASSAEFFECT& e) {
+             e.HomingSteps = 0;
+             e.Frame = 8;
+             e.StartPos = {5000, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 0);
+             EXPECT_EQ(e.Pos.x, 0);
+         }},
+        {"Soul Sucker closes in", SKILL_SOUL_SUCKER,
+         [](cASSAEFFECT& e) {
+             e.HomingSteps = 80;
+             e.Frame = 8;
+             e.StartPos = {7800, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 78);
+             EXPECT_EQ(e.Pos.x, 100);
+         }},
         {"splash with every switch", EFFECT_SPLASH,
          [](cASSAEFFECT& e) {
              e.KindOpt1 = e.KindOpt2 = e.KindOpt3 = e.KindOpt4 = 1;
