@@ -280,6 +280,9 @@ TEST_F(FileEffectsTest, TheTargetSparkleSendsItsRibbonsFromTheTargetToTheCaster)
     auto target = MakeUnit(7, 10 * kMap, 0, 0);
     EXPECT_EQ(StartTargetSparkleEffect(player.get(), nullptr), 0);
     EXPECT_EQ(Count(), 0);
+    // Mended: without a caster the ribbons would have no point to fly to.
+    EXPECT_EQ(StartTargetSparkleEffect(nullptr, target.get()), 0);
+    EXPECT_EQ(Count(), 0);
     EXPECT_EQ(StartTargetSparkleEffect(player.get(), target.get()), 1);
     EXPECT_EQ(CountKind(SKILL_SOUL_SUCKER), 6);
     const cASSAEFFECT* ribbon = FirstFile("fire01_02.bmp");
