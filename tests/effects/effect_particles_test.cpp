@@ -2,11 +2,14 @@
 // pool, and the effect master's step over its bodies.
 #include "../engine/ase_fixture.h"
 #include "live_effect_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/master/effect_master.h"
 #include "effects/master/skill_effect_records.h"
 #include "engine/model.h"
 #include "engine/texture_list.h"
+
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -58,10 +61,25 @@ TEST_F(EffectParticlesTest, AYellowSparkStartsAboveAndBesideThePointWithItsFirst
         EXPECT_EQ(p.DriftSpeed, p.RiseSpeed + 10);
         EXPECT_LT(p.Direction, 4096);
     }
-    EXPECT_EQ(StartParticleByCode(0x1000002, 0, 0, 0, 500, 1, 0), 0) << "no other kind";
     // Mended: a size below 1 would divide by zero or grow a negative face.
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 0, 1, 0), 0) << "a size of 0";
     EXPECT_EQ(EffectParticle[50].InUse, 0);
+}
+
+TEST_F(EffectParticlesTest, AnotherCodeHoldsARecordWithNoLookUntilTheNextStep) {
+    ASSERT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 500, 1, 0), 1);
+    EXPECT_EQ(StartParticleByCode(0x1000002, 1000, 2000, 3000, 500, 1, 0), 2) << "its record's number";
+    const EffectParticleRecord& p = EffectParticle[1];
+    EXPECT_EQ(p.Code, 0x1000002);
+    EXPECT_EQ(p.ImageSet, 1);
+    EXPECT_EQ(p.InUse, 1);
+    EXPECT_EQ(p.Life, 0);
+    EXPECT_EQ(p.Face.width, 0) << "nothing to see";
+    EXPECT_EQ(p.Face.x, 0);
+    UpdateEffectParticles();
+    EXPECT_EQ(EffectParticle[1].InUse, 0) << "freed at its first step";
+    EXPECT_EQ(EffectParticle[0].InUse, 1);
+    EXPECT_EQ(StartParticleByCode(0x2000001, 0, 0, 0, 0, 0, 0), 2) << "the size is not used";
 }
 
 TEST_F(EffectParticlesTest, ASparkFadesForItsLast120StepsAndIsFreedAtItsLife) {
@@ -186,6 +204,77 @@ TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsItsImagesAndModelOnceAndEmp
     EXPECT_EQ(SparkImages[3], 5);
     EXPECT_EQ(ParticleImage, 8);
     EXPECT_EQ(EffectTestModel, model);
+}
+
+// The pool's draw through the recording device.
+class EffectParticleDrawTest : public SkillDrawFixture {
+  protected:
+    testing_support::ScopedLiveEffects effects;
+
+    static void Spark(int index, int x, int z) {
+        EffectParticleRecord& p = EffectParticle[index];
+        p.InUse = 1;
+        p.Code = PARTICLE_YELLOW_SPARK;
+        p.Life = 100;
+        p.Face.x = x;
+        p.Face.z = z;
+        p.Face.width = p.Face.height = 1024;
+        p.Face.u1 = p.Face.v1 = 1.0f;
+        p.Face.material = 3;
+        p.Face.a = p.Face.r = p.Face.g = p.Face.b = 255;
+    }
+    std::vector<float> DrawnX() {
+        plat::D3D9SetRecording(device.dev, true);
+        DrawEffectParticles(&camera, &angle);
+        std::vector<float> x;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev))
+            x.push_back(MeanScreenX(r));
+        plat::D3D9SetRecording(device.dev, false);
+        return x;
+    }
+};
+
+TEST_F(EffectParticleDrawTest, NoSparkDrawsNothing) {
+    EXPECT_TRUE(DrawnX().empty());
+    EXPECT_EQ(ParticleSortCount, 0);
+}
+
+TEST_F(EffectParticleDrawTest, SparksAreDrawnFarthestFirstAndAtOneDepthInIndexOrder) {
+    const struct Case {
+        const char* name;
+        int x0, z0, x1, z1;
+        bool rightFirst;
+    } cases[] = {
+        {"one depth, the right one first in the pool", 20 * kMap, 80 * kMap, -20 * kMap, 80 * kMap, true},
+        {"one depth, the left one first in the pool", -20 * kMap, 80 * kMap, 20 * kMap, 80 * kMap, false},
+        {"the far right one later in the pool", -20 * kMap, 80 * kMap, 20 * kMap, 150 * kMap, true},
+        {"the far left one later in the pool", 20 * kMap, 80 * kMap, -20 * kMap, 150 * kMap, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEffectParticles();
+        Spark(0, c.x0, c.z0);
+        Spark(1, c.x1, c.z1);
+        const std::vector<float> x = DrawnX();
+        ASSERT_EQ(x.size(), 2u) << "each face a draw of its own";
+        EXPECT_EQ(x[0] > x[1], c.rightFirst);
+        EXPECT_EQ(ParticleSortList[0].number, 0) << "the list is emptied as it is drawn";
+        EXPECT_EQ(ParticleSortList[1].number, 0);
+    }
+}
+
+TEST_F(EffectParticleDrawTest, TheMastersDrawLeavesDepthWritesOn) {
+    Spark(0, 0, 80 * kMap);
+    device.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    plat::D3D9SetRecording(device.dev, true);
+    EffectMaster::Draw(camera.x, camera.y, camera.z, angle.x, angle.y, angle.z);
+    const auto& draws = plat::D3D9Records(device.dev);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].renderState[D3DRS_ZWRITEENABLE], TRUE) << "the face turns them on for its draw";
+    plat::D3D9SetRecording(device.dev, false);
+    DWORD z = FALSE;
+    device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
+    EXPECT_EQ(z, DWORD(TRUE));
 }
 
 } // namespace

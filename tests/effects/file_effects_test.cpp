@@ -280,6 +280,9 @@ TEST_F(FileEffectsTest, TheTargetSparkleSendsItsRibbonsFromTheTargetToTheCaster)
     auto target = MakeUnit(7, 10 * kMap, 0, 0);
     EXPECT_EQ(StartTargetSparkleEffect(player.get(), nullptr), 0);
     EXPECT_EQ(Count(), 0);
+    // Mended: without a caster the ribbons would have no point to fly to.
+    EXPECT_EQ(StartTargetSparkleEffect(nullptr, target.get()), 0);
+    EXPECT_EQ(Count(), 0);
     EXPECT_EQ(StartTargetSparkleEffect(player.get(), target.get()), 1);
     EXPECT_EQ(CountKind(SKILL_SOUL_SUCKER), 6);
     const cASSAEFFECT* ribbon = FirstFile("fire01_02.bmp");
@@ -314,12 +317,15 @@ TEST_F(FileEffectsTest, ACharacterGlowHoldsItsAlphaAndFadesOverItsLast150Steps) 
     struct Case {
         int type, life;
         int r, g, b;
-    } cases[] = {{0, 300, 255, 255, 255}, {2, 300, 100, 150, 255}, {5, 100, 255, 100, 100}};
+    } cases[] = {{0, 300, 255, 255, 255}, {1, 300, 255, 180, 120}, {2, 300, 100, 150, 255},
+                 {3, 300, 100, 255, 100}, {4, 300, 255, 100, 230}, {5, 100, 255, 100, 100},
+                 {6, 300, 255, 255, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         StartCharGlow(player.get(), c.type, c.life);
         cASSAEFFECT* glow = FirstFile("flare.tga");
         EXPECT_EQ(glow->Face.r, c.r);
+        EXPECT_EQ(glow->Face.g, c.g);
         EXPECT_EQ(glow->Face.b, c.b);
         Steps(1);
         EXPECT_EQ(glow->Face.a, c.life > 150 ? 150 : 149);
@@ -437,6 +443,27 @@ TEST_F(FileEffectsTest, EachKindsUpdateChangesItsFieldsInOneStep) {
              EXPECT_EQ(e.HomingSteps, 78);
              EXPECT_EQ(e.MoveDelta.x, 5000);
              EXPECT_EQ(e.Pos.x, -100);
+         }},
+        // Mended: with no divisor the closing step would divide by zero; the effect stays put.
+        {"Soul Sucker without a divisor stays", SKILL_SOUL_SUCKER,
+         [](cASSAEFFECT& e) {
+             e.HomingSteps = 0;
+             e.Frame = 8;
+             e.StartPos = {5000, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 0);
+             EXPECT_EQ(e.Pos.x, 0);
+         }},
+        {"Soul Sucker closes in", SKILL_SOUL_SUCKER,
+         [](cASSAEFFECT& e) {
+             e.HomingSteps = 80;
+             e.Frame = 8;
+             e.StartPos = {7800, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 78);
+             EXPECT_EQ(e.Pos.x, 100);
          }},
         {"splash with every switch", EFFECT_SPLASH,
          [](cASSAEFFECT& e) {

@@ -194,8 +194,21 @@ TEST_F(OlderEffectStartersTest, MagicCirclesAndSquaresByTypeAndSize) {
          0},
         {"circle of type 1", [] { return StartMagicCircle(0, 0, 0, 1, 0); }, "MAAM1.ASE", "mama.tga",
          "star05C_03.bmp", 15900, 18600, 0},
+        {"large circle of type 1", [] { return StartMagicCircle(0, 0, 0, 1, 1); }, "MAAM2.ASE", "maam2.tga",
+         "star05Q_03.bmp", 48000, 62000, 0},
+        {"circle of type 2", [] { return StartMagicCircle(0, 0, 0, 2, 0); }, "MAAM2.ASE", "maam2.tga",
+         "star05Q_03.bmp", 14400, 18600, 0},
+        {"circle of type 3", [] { return StartMagicCircle(0, 0, 0, 3, 0); }, nullptr, nullptr, nullptr, 0, 0,
+         0},
         {"circle of type 10", [] { return StartMagicCircle(0, 0, 0, 10, 0); }, "MAAM6.ASE", "ShamanMagic.tga",
          "star05Q_03.bmp", 14400, 18600, 100},
+        {"square of type 0", [] { return StartMagicSquare(0, 0, 0, 0); }, nullptr, nullptr, nullptr, 0, 0, 0},
+        {"square of type 1", [] { return StartMagicSquare(0, 0, 0, 1); }, "MAAM3.ASE",
+         "warp_magicsquare01a.tga", "star05C_03.bmp", 15900, 18600, 0},
+        {"square of type 2", [] { return StartMagicSquare(0, 0, 0, 2); }, "MAAM4.ASE", "vesper06_1.bmp",
+         "star05Q_03.bmp", 14400, 18600, 0},
+        {"square of type 10", [] { return StartMagicSquare(0, 0, 0, 10); }, nullptr, nullptr, nullptr, 0, 0,
+         0},
         {"square of type 3", [] { return StartMagicSquare(0, 0, 0, 3); }, "MAAM5.ASE", "N_summon_01_1.bmp",
          "star05Q_03.bmp", 26500, 31000, 0},
         {"square of type 4", [] { return StartMagicSquare(0, 0, 0, 4); }, nullptr, nullptr, nullptr, 0, 0, 0},
@@ -320,6 +333,187 @@ TEST_F(OlderEffectStartersTest, BiggerSpearSparksShowTheSpearImagesInTurn) {
     }
     EXPECT_EQ(shown, (std::vector<int>{103, 104, 105, 106, 107, 101}));
     std::memset(VigorSpearImages, 0, sizeof VigorSpearImages);
+}
+
+TEST_F(OlderEffectStartersTest, EachFaceStarterGivesItsRecordsTheirLook) {
+    ScopedBytes<decltype(FarinaImages)> farina{FarinaImages};
+    ScopedBytes<decltype(AgonyImages)> agony{AgonyImages};
+    ScopedBytes<decltype(MultiSparkImages)> multi{MultiSparkImages};
+    ScopedBytes<decltype(VigorSpearImages)> spear{VigorSpearImages};
+    ScopedBytes<decltype(ShieldStrikeImages)> shield{ShieldStrikeImages};
+    ScopedBytes<decltype(PublicLightImages)> light{PublicLightImages};
+    ScopedBytes<decltype(MonParticleImages)> mon{MonParticleImages};
+    // Every image of every set its own number, so that a record shows which one it took.
+    auto number = [](int32_t* set, int n, int first) {
+        for (int i = 0; i < n; ++i)
+            set[i] = first + i;
+    };
+    number(FarinaImages, 9, 100);
+    number(AgonyImages, 11, 200);
+    number(MultiSparkImages, 9, 300);
+    number(VigorSpearImages, 7, 400);
+    number(ShieldStrikeImages, 11, 500);
+    number(PublicLightImages, 5, 600);
+    number(MonParticleImages, 12, 700);
+    const smVEC3 p{20 * kMap, 5 * kMap, 30 * kMap};
+    constexpr int NONE = INT32_MIN; // no fade-out or no shrink
+    // Where the fade-out or the shrink starts: a fixed frame, or the life plus an offset where both
+    // take the same random value.
+    struct From {
+        int frame;
+        bool byLife;
+    };
+    const From none{NONE, false};
+    auto at = [](int frame) { return From{frame, false}; };
+    auto life = [](int offset) { return From{offset, true}; };
+    const struct Row {
+        const char* name;
+        std::function<void()> start;
+        int kind, records, image, sizeLo, sizeHi, lifeLo, lifeHi;
+        From fade;
+        int fadeStep;
+        From shrink;
+        int shrinkStep;
+        int axLo, axHi, ayLo, ayHi, alpha;
+    } rows[] = {
+        {"hit sparks", [&] { StartHitSparks(&p, 5, 1000, 4); }, 1003, 4, 5, 1000, 1000, 50, 69, life(-22), 10,
+         none, 0, 0, 0, 0, 0, 255},
+        {"Holy Body swirl", [&] { StartHolyBodySwirl(&p, 5); }, 1010, 200, 5, 200, 1199, 25, 34, life(-22),
+         10, none, 0, 0, 0, 0, 0, 255},
+        {"light flash", [&] { StartLightFlash(&p, 10000); }, 1004, 1, 600, 20000, 20000, 50, 50, at(28), 10,
+         none, 0, 0, 0, 0, 0, 255},
+        {"bolt puffs", [&] { StartBoltPuffs(&p); }, 2005, 2, 703, 3000, 3000, 5, 7, at(1), 5, life(-5), 250,
+         0, 4095, 0, 4095, 255},
+        {"bolt burst", [&] { StartBoltBurst(&p); }, 2008, 4, 703, 5000, 5000, 40, 59, life(-30), 5, life(-10),
+         125, 2047, 4093, 0, 4095, 255},
+        {"burst trail (first call)",
+         [&] {
+             BurstTrailCalls = 0;
+             StartBurstTrail(&p);
+         },
+         2009, 1, 703, 5000, 5000, 20, 27, at(1), 5, at(1), 100, 2047, 4093, 0, 4095, 255},
+        {"burst trail (third call)",
+         [&] {
+             BurstTrailCalls = 2;
+             StartBurstTrail(&p);
+         },
+         2009, 1, 700, 5000, 5000, 20, 27, at(1), 5, at(1), 100, 2047, 4093, 0, 4095, 255},
+        {"monster spark trail (16th call)",
+         [&] {
+             MonsterSparkTrailCalls = 15;
+             StartMonsterSparkTrail(&p);
+         },
+         2002, 1, 700, 3000, 3000, 40, 59, life(-30), 5, life(-10), 50, 2047, 4093, 0, 4095, 255},
+        {"spark trail dot", [&] { StartSparkTrailDot(&p); }, 2003, 1, 700, 3000, 3000, 25, 34, at(1), 5,
+         at(1), 20, 2047, 4093, 0, 4095, 255},
+        {"monster light glow", [&] { StartMonsterLightGlow(&p); }, 0, 1, 600, 10000, 10000, 4, 4, none, 0,
+         none, 0, 0, 0, 0, 0, 150},
+        {"monster light glow (9th call)",
+         [&] {
+             MonsterLightGlowCalls = 8;
+             StartMonsterLightGlow(&p);
+         },
+         2000, 1, 601, 2500, 2500, 40, 59, life(-30), 5, life(-10), 100, 0, 4095, 0, 4095, 255},
+        {"Agony ember", [&] { StartAgonyEmber(&p); }, 10005, 1, 208, 500, 1499, 100, 100, at(50), 5, none, 0,
+         0, 0, 0, 0, 255},
+        {"Vis Tenus ember", [&] { StartVisTenusEmber(&p); }, 10019, 1, 209, 500, 1499, 100, 100, at(50), 5,
+         none, 0, 0, 0, 0, 0, 255},
+        {"Farina sparks", [&] { StartFarinaSparks(&p); }, 10000, 5, 106, 500, 999, 30, 39, at(15), 5, none, 0,
+         -1024, 1023, 0, 4095, 255},
+        {"Healing sparks", [&] { StartHealingSparks(&p, 5, 3, 500, 50, 10); }, 10014, 6, 5, 200, 699, 50, 69,
+         life(-22), 10, none, 0, 0, 0, 0, 0, 255},
+        {"Multi Spark trail", [&] { StartMultiSparkTrail(&p); }, 10009, 1, 306, 1500, 2999, 10, 12, at(10),
+         10, at(1), 150, -1024, 1023, 0, 4095, 80},
+        {"Shield Strike spark", [&] { StartShieldStrikeSpark(&p); }, 10015, 1, 501, 300, 599, 20, 29, at(10),
+         10, none, 0, 0, 4095, 0, 4095, 150},
+        {"Silraphim sparks", [&] { StartSilraphimSparks(&p); }, 10017, 10, 503, 500, 1499, 20, 20, none, 0,
+         none, 0, -1024, 1023, 0, 4095, 255},
+        {"Sword Blast sparks", [&] { StartSwordBlastSparks(&p); }, 10010, 15, 108, 700, 1199, 5, 14, at(10),
+         5, life(-20), 50, -1024, 1023, 0, 4095, 255},
+        {"Bigger Spear sparks", [&] { StartBiggerSpearSparks(&p); }, 10007, 5, 400, 500, 999, 20, 29, at(10),
+         5, none, 0, -1024, 1023, 0, 4095, 255},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row a few times over, so the random parts land in more than one place.
+        for (int round = 0; round < 5; ++round) {
+            ClearSkillEffectRecords();
+            row.start();
+            std::vector<const SkillEffectRecord*> made;
+            for (const SkillEffectRecord& r : SkillEffectRecords)
+                if (r.InUse && r.Kind == row.kind) made.push_back(&r);
+            ASSERT_EQ(int(made.size()), row.records);
+            for (const SkillEffectRecord* r : made) {
+                EXPECT_EQ(r->Face.material, row.image);
+                EXPECT_GE(r->Face.width, row.sizeLo);
+                EXPECT_LE(r->Face.width, row.sizeHi);
+                EXPECT_EQ(r->Face.height, r->Face.width);
+                EXPECT_GE(r->Life, row.lifeLo);
+                EXPECT_LE(r->Life, row.lifeHi);
+                if (row.fade.frame == NONE) {
+                    EXPECT_EQ(r->FadeOutPeriod, 0);
+                } else {
+                    EXPECT_EQ(r->FadeOutPeriod, 1);
+                    EXPECT_EQ(r->FadeOutFrom, row.fade.frame + (row.fade.byLife ? r->Life : 0));
+                    EXPECT_EQ(r->FadeOutStep, row.fadeStep);
+                }
+                if (row.shrink.frame == NONE) {
+                    EXPECT_EQ(r->ShrinkFrom, 0);
+                } else {
+                    EXPECT_EQ(r->ShrinkFrom, row.shrink.frame + (row.shrink.byLife ? r->Life : 0));
+                    EXPECT_EQ(r->SizeStep, row.shrinkStep);
+                }
+                EXPECT_GE(r->Angle.x, row.axLo);
+                EXPECT_LE(r->Angle.x, row.axHi);
+                EXPECT_GE(r->Angle.y, row.ayLo);
+                EXPECT_LE(r->Angle.y, row.ayHi);
+                EXPECT_EQ(r->Face.a, row.alpha);
+            }
+        }
+    }
+}
+
+TEST_F(OlderEffectStartersTest, FaceStartersStaggerAndPairTheirRecords) {
+    const smVEC3 p{20 * kMap, 5 * kMap, 30 * kMap};
+    StartHitSparks(&p, 5, 1000, 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SkillEffectRecords[i].Frame, -(i % 10));
+    }
+    ClearSkillEffectRecords();
+    StartBoltBurst(&p);
+    EXPECT_EQ(SkillEffectRecords[0].Frame, -1);
+    EXPECT_EQ(SkillEffectRecords[1].Frame, -1);
+    EXPECT_EQ(SkillEffectRecords[2].Frame, 0);
+    EXPECT_EQ(SkillEffectRecords[3].Frame, 0);
+    ClearSkillEffectRecords();
+    StartSilraphimSparks(&p);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SkillEffectRecords[i].Frame, 1 - i);
+    }
+    ClearSkillEffectRecords();
+    StartHealingSparks(&p, 5, 3, 500, 50, 10);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const SkillEffectRecord& first = SkillEffectRecords[2 * k];
+        const SkillEffectRecord& copy = SkillEffectRecords[2 * k + 1];
+        EXPECT_EQ(std::memcmp(&first, &copy, sizeof first), 0) << "the pair shares its random values";
+        EXPECT_EQ(first.Frame, -k);
+        EXPECT_EQ(first.Fall, 10);
+        EXPECT_EQ(first.Face.r, 24);
+        EXPECT_EQ(first.Face.g, 107);
+        EXPECT_EQ(first.Face.b, 74);
+    }
+    ClearSkillEffectRecords();
+    StartLightFlash(&p, 10000);
+    const SkillEffectRecord& flash = SkillEffectRecords[0];
+    EXPECT_EQ(flash.GrowFrom, 1);
+    EXPECT_EQ(flash.SizeStep, 100);
+    EXPECT_EQ(flash.AniImages, PublicLightImages);
+    EXPECT_EQ(flash.AniCount, 5);
+    EXPECT_EQ(flash.AniDelay, 10);
+    EXPECT_EQ(flash.AniFrame, 10);
 }
 
 TEST_F(OlderEffectStartersTest, ThirdAnimaSpiritsCircleTheirOwnerAndEndWithTheirTime) {

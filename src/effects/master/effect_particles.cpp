@@ -41,9 +41,9 @@ int LoadSparkImages() {
 }
 
 int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, int) {
-    // Mend: the size is a divisor of the random spread, so a size below 1 starts nothing rather
-    // than dividing by zero or growing a negative face.
-    if (code != PARTICLE_YELLOW_SPARK || size < 1) return 0;
+    // Mend: the size is a divisor of the random spread, so a yellow spark of a size below 1 starts
+    // nothing rather than dividing by zero or growing a negative face.
+    if (code == PARTICLE_YELLOW_SPARK && size < 1) return 0;
     int index = -1;
     for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i)
         if (!EffectParticle[i].InUse) {
@@ -57,6 +57,8 @@ int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, i
     p.Code = code;
     p.ImageSet = imageSet;
     p.InUse = 1;
+    // Another code holds its record, with no look and no life, until the next step frees it.
+    if (code != PARTICLE_YELLOW_SPARK) return index + 1;
     const int s = size + win_rand() % size;
     smBILLBOARD& f = p.Face;
     f.x = x + win_rand() % 1000 - 1000;

@@ -37,8 +37,9 @@ extern int ParticleSortCount;
 
 // Registers the spark images (once per material set).
 int LoadSparkImages();
-// Starts one particle in the first free record: its index plus one, or 0 when the pool is full
-// or the code (or a size below 1) makes no particle. The angle is not used by the yellow spark.
+// Starts one particle in the first free record: its index plus one, or 0 when the pool is full or
+// a yellow spark is given a size below 1. Another code takes a record that the next step frees.
+// The angle is not used by the yellow spark.
 int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, int angle);
 // One logic step of every particle in use.
 int UpdateEffectParticles();

@@ -13,8 +13,9 @@ constexpr int WINDY_RIBBON_FRAME = 10;
 constexpr int WINDY_GLOW_LINE_FRAME = 37;
 constexpr int THRUST_TAIL_STEPS = 11;
 
-// The divisor of a closing effect falls with its age, so that it soon snaps onto its goal. The
-// closing steps are skipped for an effect given no divisor.
+// The divisor of a closing effect falls with its age, so that it soon snaps onto its goal.
+// Mend: the closing steps are skipped for an effect given no divisor (HomingSteps 0), which would
+// otherwise divide by zero.
 void DropHomingSteps(cASSAEFFECT* e) {
     if (e->HomingSteps > 1) {
         e->HomingSteps -= e->Frame / 4;

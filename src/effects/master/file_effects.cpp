@@ -901,6 +901,8 @@ int StartSoulBreakerHit(smUNIT* unit) {
 }
 
 int StartTargetSparkleEffect(smUNIT* caster, smUNIT* target) {
+    // Mend: without a caster the ribbons would read the position of no character; it makes
+    // nothing either.
     if (!target || !caster) return 0;
     LightAt(target, 255, 180, 100, 150, 130, 1);
     if (cASSAEFFECT* e = MakeFileEffect(150, "etc01_01.bmp", target, nullptr, target->height + 1000)) {
