@@ -573,3 +573,19 @@ TEST_F(StartScreensFrameTest, TheConfirmDarkensTheFootAndTheLoadingPagesCoverThe
     EXPECT_TRUE(map) << "the loading picture over the window";
     EXPECT_FALSE(Drawn(drawn, cs, CS_FRAME_T)) << "no frame on the last page";
 }
+
+// The scene is drawn from a camera pitched by 90 (of 4096) at the distance turned by that pitch and
+// lifted 4096 (plus the bob): units and ground items are drawn from the same place.
+TEST_F(StartScreensFrameTest, TheSceneCameraLooksDownByNinetyFromItsLiftedPlace) {
+    ScopedValue<smUNIT_DRAW_CAMERA> camera{UnitDrawCamera};
+    CharSelectScreen& cs = OpenSelection();
+    DrawFrame(cs);
+    smRotatePoint(0, 0, -cs.cameraDistance, 90, 0, 0);
+    const smVEC3 turned = TransformResult;
+    EXPECT_EQ(UnitDrawCamera.angleX, 90);
+    EXPECT_EQ(UnitDrawCamera.angleY, 0);
+    EXPECT_EQ(UnitDrawCamera.angleZ, 0);
+    EXPECT_EQ(UnitDrawCamera.x, turned.x);
+    EXPECT_EQ(UnitDrawCamera.y, turned.y + 4096);
+    EXPECT_EQ(UnitDrawCamera.z, turned.z);
+}
