@@ -2,7 +2,9 @@
 // what the window procedure reads of the player's unit.
 #include "unit_fixture.h"
 
+#include "engine/materials.h"
 #include "engine/render_pipeline.h"
+#include "engine/texture_list.h"
 #include "gamedata/clan_code.h"
 #include "units/motion_mask.h"
 #include "units/player_input.h"
@@ -277,6 +279,21 @@ TEST_F(UnitScreenTest, EachMaskQuadIsTwoTrianglesOverItsCorners) {
             }
         }
     }
+}
+
+// The motion mask's picture is the game's image\MotionMask.bmp, blended.
+TEST_F(UnitScreenTest, TheMotionMaskRegistersItsPicture) {
+    Keep(MotionMask);
+    Keep(ImageMaterials);
+    smMTRL_SET images(4); // its end lets the picture go again
+    ImageMaterials = &images;
+    InitMotionMask();
+    ASSERT_GE(MotionMask.image, 0);
+    const smMTRL& m = images.materials[MotionMask.image];
+    const smTEXTURE_ENTRY* entry = TextureList.EntryAt(m.textures[0]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->name, "image\\MotionMask.bmp");
+    EXPECT_EQ(m.blendType, 1);
 }
 
 TEST_F(UnitScreenTest, TheWindowProcedureReadsThePlayersUnit) {
