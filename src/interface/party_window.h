@@ -112,8 +112,8 @@ int ClickPartyInvite(int x, int y);
 constexpr int PARTY_TAB_Y = 155;
 constexpr int PARTY_TAB_BUTTONS = 25;
 constexpr int PARTY_QUEST_ROWS = 4; // entries shown
-// A press of the list's arrows moves by the entries shown: a step of eight over four rows would
-// pass over entries that could then never be seen or chosen (the fifth of five running quests).
+// Mend: a press of the list's arrows moves by the entries shown: a step of eight over four rows
+// passed over entries that could then never be seen or chosen (the fifth of five running quests).
 constexpr int PARTY_QUEST_SCROLL_STEP = PARTY_QUEST_ROWS;
 constexpr int PARTY_QUEST_TEXT_ROWS = 8; // text lines shown, and the text's scroll step
 constexpr int PARTY_MEMBER_ROW_GAP = 30;

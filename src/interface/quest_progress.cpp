@@ -367,6 +367,9 @@ int OnQuestMonsterKilled(int monster) {
     }
 
     // 2. The hunting quests of the level-40 group.
+    // Mend: a finished step clears its target to 0, and a monster without a kill number reports 0;
+    // matching the target alone counted every such kill again and showed the completion once more.
+    // A cleared target counts nothing (also for the fourth class-change quest below).
     for (int quest : {33, 35, 36, 37}) {
         QuestStateRecord& r = QuestWindow::level40[quest - 32];
         if (r.id != quest || !r.target || r.target != monster) continue;
@@ -788,8 +791,12 @@ int AbandonQuest() {
         ClearRecord(QuestChangeJob3);
         DeleteItemsByCode(0x07010600);
         if (HasKind7Item()) {
+            // Mend: clearing the weapon's slot alone left a worn weapon's hand pointing at the empty
+            // slot with its model on the player; it is taken off as unequipping does first.
             ForEachCarried([](sITEM& item, bool) {
-                if (item.info.specialKind == 7) std::memset(&item, 0, sizeof item);
+                if (item.info.specialKind != 7) return;
+                FreeCarriedItem(&item);
+                std::memset(&item, 0, sizeof item);
             });
             if (HeldItem.inUse && HeldItem.info.specialKind == 7) std::memset(&HeldItem, 0, sizeof HeldItem);
             DeleteRange(0x03050200, 0x03050400);

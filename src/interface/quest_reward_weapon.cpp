@@ -2,6 +2,7 @@
 #include "base/shell_state.h"
 #include "interface/quest_progress.h"
 #include "items/box_item_links.h"
+#include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "gamedata/unit_info.h"
 #include "world/play_rules.h"
@@ -51,6 +52,9 @@ void DropExpiredWeapons() {
     bool expired = false;
     VisitCarriedForReward([&](sITEM& item) {
         if (item.info.specialKind != 7 || now - item.info.createdTime <= QUEST_WEAPON_LIFETIME) return;
+        // Mend: a worn weapon is taken off first, as unequipping does, so that no hand keeps
+        // pointing at the emptied slot.
+        FreeCarriedItem(&item);
         std::memset(&item, 0, sizeof item);
         expired = true;
     });

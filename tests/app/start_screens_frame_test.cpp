@@ -20,6 +20,8 @@
 #include "messages/chat_input.h"
 #include "screens/start_screen_glue.h"
 #include "engine/render_pipeline.h"
+#include "engine/draw_2d.h"
+#include "platform/d3d9_record.h"
 #include "screens/start_screens.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
@@ -37,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -322,4 +325,267 @@ TEST_F(StartScreensFrameTest, APressOnACharacterInTheNewCharacterAreaSelectsIt) 
     DrawFrame(cs);
     LeftButtonHeld = 0;
     EXPECT_EQ(cs.targetPage, 1);
+}
+
+namespace {
+
+// One picture the selection screen put on the screen: its place and size in whole pixels, its
+// alpha, the first vertex's source row and the texture it came from.
+struct Placed {
+    int x, y, w, h, alpha;
+    float v;
+    IDirect3DBaseTexture9* texture;
+};
+
+struct SceneVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+    float u, v;
+};
+
+template <class Draw> std::vector<Placed> PlacedPictures(Draw draw) {
+    plat::D3D9SetRecording(lpD3DDevice, true);
+    draw();
+    std::vector<Placed> out;
+    for (const plat::D3D9DrawRecord& r : plat::D3D9Records(lpD3DDevice)) {
+        if (r.stride != sizeof(SceneVertex) || r.vertices.size() < 4 * sizeof(SceneVertex)) continue;
+        SceneVertex v[4];
+        std::memcpy(v, r.vertices.data(), sizeof v);
+        out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
+                       int(v[3].y - v[0].y + 0.5f), int(v[0].diffuse >> 24), v[0].v, r.texture[0]});
+    }
+    plat::D3D9SetRecording(lpD3DDevice, false);
+    return out;
+}
+
+struct Expected {
+    const char* what;
+    int image; // an index of CharSelectScreen::images
+    int x, y, w, h, alpha;
+};
+
+void ExpectPlaced(const std::vector<Placed>& drawn, const CharSelectScreen& cs, const Expected& e,
+                  const char* scene) {
+    IDirect3DBaseTexture9* texture = GetImageTexture(cs.images[e.image]);
+    ASSERT_NE(texture, nullptr) << e.what;
+    bool found = false;
+    for (const Placed& p : drawn)
+        found |= p.texture == texture && p.x == e.x && p.y == e.y && p.w == e.w && p.h == e.h &&
+                 p.alpha == e.alpha;
+    EXPECT_TRUE(found) << scene << ": " << e.what << " at (" << e.x << ", " << e.y << ") " << e.w << " x "
+                       << e.h << " alpha " << e.alpha;
+}
+
+bool Drawn(const std::vector<Placed>& drawn, const CharSelectScreen& cs, int image) {
+    IDirect3DBaseTexture9* texture = GetImageTexture(cs.images[image]);
+    for (const Placed& p : drawn)
+        if (p.texture == texture) return true;
+    return false;
+}
+
+} // namespace
+
+// A selection frame of 800 x 600 with no character yet: the dark strips, the border tiles with the
+// last piece closing the 32 pixels left over, the corners, the title and the pulsing New picture.
+TEST_F(StartScreensFrameTest, TheSelectionFrameIsLaidOutPieceByPiece) {
+    CharListCount = 0;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    CharSelectScreen& cs = OpenSelection();
+    MousePosX = 10, MousePosY = 300;
+    cs.pulseAlpha = 130.0f;
+    DrawFrame(cs);
+    cs.pulseAlpha = 130.0f;
+    ClearAndBeginScene();
+    const std::vector<Placed> drawn = PlacedPictures([&] { cs.Draw(); });
+    EndSceneAndPresent();
+    std::vector<Expected> want = {
+        {"top strip", CS_BLACK, 0, 0, 800, 70, 150},
+        {"bottom strip", CS_BLACK, 0, 550, 800, 70, 150},
+        {"top closing piece", CS_FRAME_T, 4 + 64 * 12, 68, 32, 8, 255},
+        {"bottom closing piece", CS_FRAME_D, 4 + 64 * 12, 546, 32, 8, 255},
+        {"left closing piece", CS_FRAME_L, 0, 70 + 64 * 7, 8, 12, 255},
+        {"right closing piece", CS_FRAME_R, 792, 70 + 64 * 7, 8, 12, 255},
+        {"corner 1", CS_CORNER1, 0, 68, 130, 64, 255},
+        {"corner 2", CS_CORNER1 + 1, 670, 68, 130, 64, 255},
+        {"corner 3", CS_CORNER1 + 2, 0, 488, 130, 64, 255},
+        {"corner 4", CS_CORNER1 + 3, 670, 488, 130, 64, 255},
+        {"title box", CS_TITLE_BOX, 272, 0, 256, 128, 255},
+        {"title strip", CS_TITLE_TEXT, 336, 53, 128, 30, 255},
+        {"New picture pulsing", CS_NEW_CHAR, 272, 150, 256, 64, 130},
+    };
+    for (int i = 0; i < 12; ++i) {
+        want.push_back({"top tile", CS_FRAME_T, 4 + 64 * i, 68, 64, 8, 255});
+        want.push_back({"bottom tile", CS_FRAME_D, 4 + 64 * i, 546, 64, 8, 255});
+    }
+    for (int i = 0; i < 7; ++i) {
+        want.push_back({"left tile", CS_FRAME_L, 0, 70 + 64 * i, 8, 64, 255});
+        want.push_back({"right tile", CS_FRAME_R, 792, 70 + 64 * i, 8, 64, 255});
+    }
+    for (const Expected& e : want)
+        ExpectPlaced(drawn, cs, e, "page 0");
+}
+
+// The title strip shows the page's own row of its picture: rows 0, 30, 60 and 90 for pages 0..3.
+TEST_F(StartScreensFrameTest, TheTitleStripTakesThePagesRow) {
+    CharSelectScreen& cs = OpenSelection();
+    IDirect3DTexture9* strip = GetImageTexture(cs.images[CS_TITLE_TEXT]);
+    ASSERT_NE(strip, nullptr);
+    D3DSURFACE_DESC desc = {};
+    strip->GetLevelDesc(0, &desc);
+    for (int page = 0; page <= 3; ++page) {
+        cs.page = cs.targetPage = page;
+        ClearAndBeginScene();
+        const std::vector<Placed> drawn = PlacedPictures([&] { cs.Draw(); });
+        EndSceneAndPresent();
+        bool found = false;
+        for (const Placed& p : drawn)
+            if (p.texture == strip && p.x == 336 && p.y == 53) {
+                found = true;
+                EXPECT_NEAR(p.v * float(desc.Height), 30.0f * float(page), 0.6f) << "page " << page;
+            }
+        EXPECT_TRUE(found) << "page " << page;
+    }
+}
+
+// The tribe page with the pointer on the first tribe: its mark and title at full alpha with the two
+// boxes and its text; the other tribe's at the page's alpha without them.
+TEST_F(StartScreensFrameTest, TheHoveredTribeShowsItsBoxesAndTheOtherStaysDimmed) {
+    CharSelectScreen& cs = OpenSelection();
+    cs.page = cs.targetPage = 1;
+    cs.tribeAlpha = 210;
+    MousePosX = 300, MousePosY = 170;
+    ClearAndBeginScene();
+    const std::vector<Placed> drawn = PlacedPictures([&] { cs.DrawPageImages(); });
+    EndSceneAndPresent();
+    const Expected want[] = {
+        {"first mark", CS_MARK_T, 260, 120, 128, 128, 255},
+        {"first title", CS_TITLE_T, 254, 238, 128, 32, 255},
+        {"first box", CS_MARK_BOX1, 85, 270, 256, 256, 255},
+        {"first box edge", CS_MARK_BOX2, 341, 270, 32, 256, 255},
+        {"first text", CS_EX_T, 104, 282, 256, 128, 255},
+        {"second mark", CS_MARK_M, 412, 120, 128, 128, 210},
+        {"second title", CS_TITLE_M, 406, 238, 128, 32, 210},
+    };
+    for (const Expected& e : want)
+        ExpectPlaced(drawn, cs, e, "tribe page");
+    EXPECT_FALSE(Drawn(drawn, cs, CS_EX_M)) << "the second tribe's text without the pointer on it";
+}
+
+// While the camera leaves the tribe page the chosen mark shrinks in the middle, its alpha its size.
+TEST_F(StartScreensFrameTest, TheChosenMarkShrinksInTheMiddle) {
+    CharSelectScreen& cs = OpenSelection();
+    cs.page = 1;
+    cs.targetPage = 2;
+    cs.tribe = 1;
+    cs.markSize = 100;
+    ClearAndBeginScene();
+    const std::vector<Placed> drawn = PlacedPictures([&] { cs.Draw(); });
+    EndSceneAndPresent();
+    ExpectPlaced(drawn, cs, {"shrinking mark", CS_MARK_M, 350, 110, 100, 100, 100}, "leaving page 1");
+}
+
+// The face page: the big box at y 600 x 82 / 600 (170 on a 1280 x 1024 window), the chosen face
+// lit, the others plain, and the two small pieces under them; the name page's dark box.
+TEST_F(StartScreensFrameTest, TheFacePageBoxesFollowTheWindowSize) {
+    CharSelectScreen& cs = OpenSelection();
+    cs.page = cs.targetPage = 3;
+    cs.tribe = 0;
+    cs.chosenClass = 0;
+    cs.chosenFace = 1;
+    cs.faceLoaded = 1;
+    MousePosX = 10, MousePosY = 10;
+    ClearAndBeginScene();
+    std::vector<Placed> drawn = PlacedPictures([&] { cs.Draw(); });
+    EndSceneAndPresent();
+    const int face = CS_FACE; // tribe 0, class 0
+    const Expected want[] = {
+        {"name page box", CS_BLACK, 150, 410, 500, 138, 20},
+        {"big box", CS_FACE_BIG1, 272, 82, 256, 256, 255},
+        {"big box foot", CS_FACE_BIG2, 272, 338, 256, 128, 255},
+        {"chosen face box", CS_FACE_BOX, 336, 422, 128, 128, 255},
+        {"chosen face", face + 3, 336, 422, 128, 128, 255},
+        {"plain face box", CS_FACE_BOX_PLAIN, 208, 422, 128, 128, 150},
+        {"plain face", face, 208, 422, 128, 128, 150},
+        {"third face", face + 4, 464, 422, 128, 128, 150},
+        {"left piece", CS_FACE_BOX2, 305, 534, 64, 16, 255},
+        {"right piece", CS_FACE_BOX2, 433, 534, 64, 16, 255},
+    };
+    for (const Expected& e : want)
+        ExpectPlaced(drawn, cs, e, "face page 800 x 600");
+
+    ScopedValue<int> width{WinSizeX, 1280}, height{WinSizeY, 1024};
+    ClearAndBeginScene();
+    drawn = PlacedPictures([&] { cs.DrawFacePage(); });
+    EndSceneAndPresent();
+    ExpectPlaced(drawn, cs, {"big box", CS_FACE_BIG1, 435, 170, 409, 409, 255}, "face page 1280 x 1024");
+    ExpectPlaced(drawn, cs, {"hovered-free face", CS_FACE_BOX_PLAIN, 240 + 208, 846, 128, 128, 150},
+                 "face page 1280 x 1024");
+}
+
+// The information panel of a character: the clan's panel whole over the plain one, or only its
+// lower part without a clan.
+TEST_F(StartScreensFrameTest, TheInformationPanelShowsItsLowerPartWithoutAClan) {
+    CharListCount = 1;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    std::strcpy(CharListRows[0].name, "Brindle");
+    CharListRows[0].level = 7;
+    CharListRows[0].jobCode = 1;
+    CharSelectScreen& cs = OpenSelection();
+    for (int clan = 0; clan < 2; ++clan) {
+        CharListRows[0].hasClan = clan;
+        ClearAndBeginScene();
+        const std::vector<Placed> drawn = PlacedPictures([&] { cs.DrawInfoPanel(0); });
+        EndSceneAndPresent();
+        ExpectPlaced(drawn, cs, {"plain panel", CS_USER_INFO, 272, 420, 256, 128, 255}, "info");
+        if (clan)
+            ExpectPlaced(drawn, cs, {"clan panel", CS_CHAR_INFO, 272, 420, 256, 128, 255}, "with a clan");
+        else
+            ExpectPlaced(drawn, cs, {"clan panel's lower part", CS_CHAR_INFO, 272, 433, 256, 95, 255},
+                         "without a clan");
+    }
+}
+
+// The confirm box darkens the foot of the screen; the loading pages cover it black under the map.
+TEST_F(StartScreensFrameTest, TheConfirmDarkensTheFootAndTheLoadingPagesCoverTheWindow) {
+    CharListCount = 1;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    std::strcpy(CharListRows[0].name, "Brindle");
+    CharSelectScreen& cs = OpenSelection();
+    cs.selected = 0;
+    cs.confirmMode = 2;
+    cs.confirmBox.shown = 1;
+    ClearAndBeginScene();
+    std::vector<Placed> drawn = PlacedPictures([&] { cs.DrawNotice(); });
+    EndSceneAndPresent();
+    ExpectPlaced(drawn, cs, {"darkened foot", CS_BLACK, 0, 553, 800, 600, 120}, "confirm");
+    cs.confirmBox.shown = 0;
+
+    cs.ShowLoadingImage("Map");
+    ASSERT_NE(cs.loadingImage, nullptr);
+    cs.page = cs.targetPage = 6;
+    ClearAndBeginScene();
+    drawn = PlacedPictures([&] { cs.Draw(); });
+    EndSceneAndPresent();
+    ExpectPlaced(drawn, cs, {"black cover", CS_BLACK, 0, 0, 800, 600, 255}, "loading");
+    bool map = false;
+    for (const Placed& p : drawn)
+        map |= p.texture == cs.loadingImage && p.x == 0 && p.y == 0 && p.w == 800 && p.h == 600;
+    EXPECT_TRUE(map) << "the loading picture over the window";
+    EXPECT_FALSE(Drawn(drawn, cs, CS_FRAME_T)) << "no frame on the last page";
+}
+
+// The scene is drawn from a camera pitched by 90 (of 4096) at the distance turned by that pitch and
+// lifted 4096 (plus the bob): units and ground items are drawn from the same place.
+TEST_F(StartScreensFrameTest, TheSceneCameraLooksDownByNinetyFromItsLiftedPlace) {
+    ScopedValue<smUNIT_DRAW_CAMERA> camera{UnitDrawCamera};
+    CharSelectScreen& cs = OpenSelection();
+    DrawFrame(cs);
+    smRotatePoint(0, 0, -cs.cameraDistance, 90, 0, 0);
+    const smVEC3 turned = TransformResult;
+    EXPECT_EQ(UnitDrawCamera.angleX, 90);
+    EXPECT_EQ(UnitDrawCamera.angleY, 0);
+    EXPECT_EQ(UnitDrawCamera.angleZ, 0);
+    EXPECT_EQ(UnitDrawCamera.x, turned.x);
+    EXPECT_EQ(UnitDrawCamera.y, turned.y + 4096);
+    EXPECT_EQ(UnitDrawCamera.z, turned.z);
 }

@@ -739,6 +739,14 @@ TEST_F(CharSelectTest, ANoticeClosesOnAPressOrAKey) {
 }
 
 // The New-character image pulses between 100 and 255; from its start at 50 it rises gradually.
+// A freshly opened screen's New-character pulse starts at fifty, rising.
+TEST_F(CharSelectTest, TheNewCharacterPulseStartsAtFiftyRising) {
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(cs.page, 0);
+    cs.Main();
+    EXPECT_FLOAT_EQ(cs.pulseAlpha, 51.25f);
+}
+
 TEST_F(CharSelectTest, TheNewCharacterPulseRisesFromFiftyAndTurnsAtItsEnds) {
     CharSelectScreen& cs = Select();
     ASSERT_EQ(cs.page, 0);

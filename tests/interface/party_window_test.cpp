@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -257,6 +258,29 @@ TEST_F(PartyWindowTest, ThePanelSlidesInAndOutByItsSteps) {
     EXPECT_EQ(PartyWindow::tab, 2);
     EXPECT_EQ(PartyPanel.selected, -1);
     EXPECT_EQ(SlidePartyWindowIn(), 0) << "a hidden panel leaves escape to the menu";
+}
+
+// Step by step the panel moves by 15 and the tab page by 20, each stopping at its shown place.
+TEST_F(PartyWindowTest, ThePanelMovesByFifteenAndTheTabPageByTwenty) {
+    PartyWindow::slideState = PARTY_SLIDE_IN;
+    for (int k = 1; k <= 16; ++k) {
+        PartyWindow::Main();
+        EXPECT_EQ(PartyPanel.x, 800 - 15 * k) << "step " << k;
+        EXPECT_EQ(PartyPanel.tabX, std::max(800 - 20 * k, 539)) << "step " << k;
+    }
+    PartyPanel.hovered = 1;
+    PartyWindow::Main();
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_SHOWN);
+    PartyWindow::slideState = PARTY_SLIDE_OUT;
+    for (int k = 1; k <= 13; ++k) {
+        PartyWindow::Main();
+        EXPECT_EQ(PartyPanel.x, 549 + 15 * k) << "step " << k;
+        EXPECT_EQ(PartyPanel.tabX, std::min(539 + 20 * k, 800)) << "step " << k;
+    }
+    for (int k = 0; k < 10 && PartyWindow::slideState == PARTY_SLIDE_OUT; ++k)
+        PartyWindow::Main();
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
+    EXPECT_EQ(PartyPanel.hovered, -1);
 }
 
 TEST_F(PartyWindowTest, TheInvitePopupAcceptsDismissesOrClosesByItself) {

@@ -4,6 +4,7 @@
 #include "box_fixture.h"
 
 #include "interface/quest_progress.h"
+#include "world/item_serial.h"
 #include "interface/quest_window.h"
 #include "net/chat_log.h"
 #include "support/quest_state_guard.h"
@@ -13,6 +14,10 @@
 #include "items/item_services.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
+#include "skills/player_skills.h"
+#include "skills/skill_services.h"
+#include "world/quest_ring.h"
+#include "world/quest_allowances.h"
 
 #include <algorithm>
 #include <vector>
@@ -506,6 +511,406 @@ TEST_F(QuestProgressTest, ActiveQuestFollowsItsOrderAndTheRepeatRecord) {
     EXPECT_EQ(GetActiveQuest(&out), 48);
     EXPECT_EQ(out.timerTotal, 3000); // refreshed from the running icon
     EXPECT_EQ(out.timerUsed, 250);
+}
+
+// The fifth class-change quest's NPC: each finished hunt moves to the next step and talks again,
+// an unfinished one shows its pass text, the item steps want their exact counts.
+TEST_F(QuestProgressTest, ChangeJob5DialogFollowsItsSteps) {
+    struct Case {
+        int level, state;
+        int16_t kills, needed;
+        int tokens, seals; // items 0x07011900 and 0x07012A00 carried
+        int stateAfter;
+        const char* file; // "" none
+    } cases[] = {
+        {80, 0, 0, 40, 0, 0, 0, "ChangeJob5_1Start.sin"},
+        {80, 0, 0, 0, 0, 0, 0, ""},
+        {80, 1, 5, 40, 0, 0, 1, "ChangeJob5_1Pass.sin"},
+        {80, 1, 40, 40, 0, 0, 2, "ChangeJob5_2Start.sin"},
+        {80, 3, 7, 40, 0, 0, 3, "ChangeJob5_2Pass.sin"},
+        {80, 3, 40, 40, 0, 0, 4, "ChangeJob5_3Start.sin"},
+        {80, 5, 1, 40, 0, 0, 5, "ChangeJob5_3Pass.sin"},
+        {80, 5, 40, 40, 0, 0, 6, "ChangeJob5_3End.sin"},
+        {80, 7, 0, 0, 3, 0, 7, "ChangeJob5_4Start.sin"},
+        {80, 7, 0, 0, 2, 0, 7, ""},
+        {80, 8, 0, 0, 3, 0, 8, "ChangeJob5_4Cheer.sin"},
+        {80, 9, 0, 0, 3, 0, 9, "ChangeJob5_5Start.sin"},
+        {80, 9, 0, 0, 4, 0, 9, ""},
+        {80, 10, 0, 0, 0, 1, 10, "ChangeJob5_5End.sin"},
+        {80, 10, 0, 0, 0, 2, 10, ""},
+        {79, 1, 40, 40, 0, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        for (sITEM& item : InventoryWindow::page1)
+            item = {};
+        LastQuestText = {};
+        info.level = c.level;
+        QuestChangeJob5 = {48, 0, 24, c.state, c.kills, c.needed, 0, 0};
+        for (int i = 0; i < c.tokens; ++i)
+            Carry(0x07011900, i + 1);
+        for (int i = 0; i < c.seals; ++i)
+            Carry(0x07012A00, i + 1);
+        EXPECT_EQ(TalkChangeJob5Npc(), 1) << "state " << c.state;
+        EXPECT_EQ(QuestChangeJob5.state, c.stateAfter) << "state " << c.state;
+        const std::string expected = c.file[0] ? std::string("image\\Dovarada\\Quest\\") + c.file : "";
+        EXPECT_EQ(Shown(), expected) << "state " << c.state << " level " << c.level;
+        if (c.file[0]) EXPECT_EQ(LastQuestText.kind, 2);
+    }
+}
+
+// Starting the next hunt takes the last one's icon away and, after the third, its time too.
+TEST_F(QuestProgressTest, ChangeJob5NextHuntClearsTheLastOnesCountAndIcon) {
+    info.level = 90;
+    QuestChangeJob5 = {48, 0, 24, 6, 40, 40, 300, 4000};
+    StartQuestTimerIcon(QUEST_TIMER_CHANGE_JOB5, 4000, 300);
+    TalkChangeJob5Npc();
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB5), 0);
+    EXPECT_EQ(QuestChangeJob5.kills, 0);
+    EXPECT_EQ(QuestChangeJob5.killsNeeded, 0);
+    EXPECT_EQ(QuestChangeJob5.target, 0);
+    EXPECT_EQ(QuestChangeJob5.timerUsed, 0);
+    EXPECT_EQ(QuestChangeJob5.timerTotal, 0);
+}
+
+// The fifth class-change quest's targets: one of three per hunt with 40 kills, the last hunt one
+// Hestian; other steps keep their target.
+TEST_F(QuestProgressTest, ChangeJob5TargetsComeFromTheirStepsRow) {
+    struct Case {
+        int state;
+        std::vector<int> targets;
+        int16_t needed;
+    } cases[] = {
+        {1, {24, 35, 60}, 40}, {2, {84, 88, 85}, 40}, {4, {11, 36, 25}, 40}, {8, {87}, 1}, {3, {5}, 9},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 8; ++round) {
+            std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+            QuestChangeJob5 = {48, 0, 5, c.state, 3, 9, 0, 0};
+            PickChangeJob5Target(&QuestChangeJob5);
+            const bool listed =
+                std::find(c.targets.begin(), c.targets.end(), QuestChangeJob5.target) != c.targets.end();
+            EXPECT_TRUE(listed) << "state " << c.state << " target " << QuestChangeJob5.target;
+            EXPECT_EQ(QuestChangeJob5.killsNeeded, c.needed) << "state " << c.state;
+            EXPECT_EQ(QuestChangeJob5.kills, 0) << "state " << c.state;
+            const bool picked = c.targets.size() > 1 || c.state == 8;
+            EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_CHANGE_JOB5) != 0, picked)
+                << "state " << c.state;
+        }
+    }
+    // The server's stage message: to field 32 and the last hunt.
+    WarpLog = {};
+    QuestChangeJob5 = {48, 0, 0, 7, 0, 0, 0, 0};
+    EXPECT_EQ(OnQuestStage(6, 48), 0);
+    EXPECT_EQ(QuestChangeJob5.state, 7);
+    OnQuestStage(7, 48);
+    EXPECT_EQ(WarpLog.lastField, 32);
+    EXPECT_EQ(QuestChangeJob5.state, 8);
+    EXPECT_EQ(QuestChangeJob5.target, 87);
+    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Hestian 1"), nullptr);
+}
+
+TEST_F(QuestProgressTest, TheFourthClassQuestsFightEndsByItsOutcome) {
+    struct Case {
+        int success, stateAfter;
+        const char* file;
+    } cases[] = {{1, 8, "image\\Dovarada\\Quest\\ChangeJob4_4End.sin"}, {0, 4, ""}};
+    for (const Case& c : cases) {
+        LastQuestText = {};
+        QuestChangeJob4 = {16, 0, 0, 6, 0, 0, 0, 0};
+        FinishChangeJobQuest4(c.success);
+        EXPECT_EQ(QuestChangeJob4.state, c.stateAfter);
+        EXPECT_EQ(Shown(), c.file);
+    }
+}
+
+// The second class-change quest's events: a step's text by quest (2 or 3) and sub-step; a carried
+// proof item is taken and ends the quest.
+TEST_F(QuestProgressTest, ChangeJob2EventsShowTheirStepAndFinishWithTheProof) {
+    struct Case {
+        int quest, state;
+        uint32_t proof; // 0 none carried
+        int stateAfter;
+        const char* file;
+    } cases[] = {
+        {2, 1, 0, 2, "ChangeJob2M_M1.sin"},          {2, 2, 0, 2, "ChangeJob2M_M2.sin"},
+        {2, 1, 0x07010500, 4, "ChangeJob2M_M3.sin"}, {3, 1, 0, 2, "ChangeJob2M_D1.sin"},
+        {3, 2, 0, 2, "ChangeJob2M_D2.sin"},          {3, 2, 0x07010400, 4, "ChangeJob2M_D3.sin"},
+    };
+    for (const Case& c : cases) {
+        CompletedQuestRing = {};
+        for (sITEM& item : InventoryWindow::page1)
+            item = {};
+        QuestChangeJob2 = {c.quest, 0, 0, c.state, 0, 0, 0, 0};
+        if (c.proof) Carry(c.proof);
+        EXPECT_EQ(OnChangeJob2Event(), 1);
+        EXPECT_EQ(QuestChangeJob2.state, c.stateAfter) << c.file;
+        EXPECT_EQ(Shown(), std::string("image\\Dovarada\\Quest\\") + c.file);
+        EXPECT_EQ(LastQuestText.kind, 98);
+        if (c.proof) {
+            EXPECT_EQ(InventoryWindow::CountItems(c.proof, 0), 0) << c.file;
+            EXPECT_TRUE(IsQuestDone(c.quest)) << c.file;
+        }
+    }
+}
+
+// The third class-change quest's NPC: three proofs move the first step on and go to the
+// processing request (the first three carried).
+TEST_F(QuestProgressTest, ChangeJob3DialogTakesThreeProofs) {
+    EXPECT_EQ(TalkChangeJob3Npc(), 0) << "the quest does not run";
+    QuestChangeJob3 = {4, 0, 0, 1, 0, 0, 0, 0};
+    Carry(0x07010600, 11);
+    Carry(0x07010600, 12);
+    EXPECT_EQ(TalkChangeJob3Npc(), 0);
+    EXPECT_EQ(QuestChangeJob3.state, 1) << "two proofs are not enough";
+    Carry(0x07010600, 13);
+    Carry(0x07010600, 14);
+    EXPECT_EQ(TalkChangeJob3Npc(), 1);
+    EXPECT_EQ(QuestChangeJob3.state, 2);
+    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\ChangeJob3_2.sin");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QuestProcessItems[i].code, 0x07010600u);
+        EXPECT_EQ(QuestProcessItems[i].serial, 11 + i);
+    }
+    const struct {
+        int state, result;
+        const char* file;
+    } steps[] = {{4, 1, "ChangeJob3_4.sin"}, {6, 0, "ChangeJob3_5.sin"}, {3, 0, ""}};
+    for (const auto& s : steps) {
+        LastQuestText = {};
+        QuestChangeJob3.state = s.state;
+        EXPECT_EQ(TalkChangeJob3Npc(), s.result) << s.state;
+        EXPECT_EQ(Shown(), s.file[0] ? std::string("image\\Dovarada\\Quest\\") + s.file : "") << s.state;
+    }
+}
+
+// The second level-80 quest over its two NPCs: the three items are collected and the dialog goes
+// on at once; the second level-90 quest picks its sub-target once.
+TEST_F(QuestProgressTest, TheSecondLevel80And90QuestsTalkByNpcAndStep) {
+    info.level = 90;
+    testing_support::ScopedValue<int32_t> flags(LevelQuestFlags, 0);
+    QuestStateRecord& q12 = LevelQuests[12 - LEVEL_QUEST_FIRST];
+    struct Case {
+        int state, second;
+        bool items, seal;
+        int stateAfter;
+        const char* file;
+    } cases[] = {
+        {0, 0, false, false, 0, "LevelQuest80_2start.sin"},
+        {0, 1, false, false, 0, ""},
+        {1, 1, false, false, 1, "LevelQuest80_2start2.sin"},
+        {1, 0, false, false, 1, ""},
+        {2, 1, false, false, 2, "LevelQuest80_2Path.sin"},
+        {2, 1, true, false, 3, "LevelQuest80_2Path2.sin"},
+        {3, 1, false, false, 3, "LevelQuest80_2Path2.sin"},
+        {4, 0, false, true, 4, "LevelQuest80_2end.sin"},
+        {4, 0, false, false, 4, ""},
+        {5, 0, false, true, 5, ""},
+    };
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        for (sITEM& item : InventoryWindow::page1)
+            item = {};
+        LastQuestText = {};
+        q12 = {12, 0, 0, c.state, 0, 0, 0, 0};
+        if (c.items) {
+            Carry(0x07010900, 21);
+            Carry(0x07010A00, 22);
+            Carry(0x07010B00, 23);
+        }
+        if (c.seal) Carry(0x07010C00);
+        EXPECT_EQ(TalkLevelQuestNpc(12, c.second), 1);
+        EXPECT_EQ(q12.state, c.stateAfter) << c.state << " " << c.second;
+        EXPECT_EQ(Shown(), c.file[0] ? std::string("image\\Dovarada\\Quest\\") + c.file : "")
+            << c.state << " " << c.second;
+        if (c.items) {
+            EXPECT_EQ(QuestProcessItems[0].code, 0x07010900u);
+            EXPECT_EQ(QuestProcessItems[2].serial, 23);
+        }
+    }
+
+    ClearQuestRecords();
+    QuestStateRecord& q13 = LevelQuests[13 - LEVEL_QUEST_FIRST];
+    q13 = {13, 0, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(TalkLevelQuestNpc(13, 1), 1);
+    EXPECT_GE(q13.target, 1);
+    EXPECT_LE(q13.target, 3);
+    EXPECT_EQ(q13.killsNeeded, 50);
+    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\LevelQuest90_2start2.sin");
+    q13.target = 2;
+    q13.killsNeeded = 7;
+    TalkLevelQuestNpc(13, 1);
+    EXPECT_EQ(q13.target, 2) << "a sub-target once chosen stays";
+    EXPECT_EQ(q13.killsNeeded, 7);
+    q13.state = 2;
+    TalkLevelQuestNpc(13, 0);
+    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\LevelQuest90_2Path.sin");
+    TalkLevelQuestNpc(13, 1);
+    EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\LevelQuest90_2Path2.sin");
+}
+
+// Giving up each kind of quest takes its record, its items and its timer icons and nothing else.
+TEST_F(QuestProgressTest, GivingUpEachQuestTakesItsItemsAndIcons) {
+    struct Case {
+        const char* name;
+        int quest;
+        std::vector<uint32_t> carried, gone;
+        std::vector<uint32_t> icons; // running before, gone after
+    } cases[] = {
+        {"third class quest", 4, {0x07010600, 0x03050300, 0x07010100}, {0x07010600}, {}},
+        {"first class quest", 1, {0x07010100, 0x07010300, 0x07010600}, {0x07010100, 0x07010300}, {}},
+        {"second class quest",
+         2,
+         {0x09010200, 0x07010400, 0x07010500, 0x07010600},
+         {0x09010200, 0x07010400, 0x07010500},
+         {}},
+        {"second class quest, other form", 3, {0x09010300, 0x07010500}, {0x09010300, 0x07010500}, {}},
+        {"level-30 quest", 5, {0x07010900}, {}, {}},
+        {"second level-80 quest", 12, {0x07010900, 0x07010C00, 0x07010D00}, {0x07010900, 0x07010C00}, {}},
+        {"level-100 quest", 40, {}, {}, {QUEST_TIMER_GROUP}},
+        {"level-103 quest",
+         41,
+         {0x07011100, 0x07011800, 0x07011900},
+         {0x07011100, 0x07011800},
+         {QUEST_TIMER_GROUP, QUEST_TIMER_CHANGE_JOB4}},
+        {"level-110 quest",
+         262,
+         {0x07012F00, 0x07013200, 0x07013300},
+         {0x07012F00, 0x07013200},
+         {QUEST_TIMER_GROUP, QUEST_TIMER_CHANGE_JOB4}},
+        {"hunting quest", 34, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearQuestRecords();
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        for (sITEM& item : InventoryWindow::page1)
+            item = {};
+        QuestStateRecord* r = QuestRecordOf(c.quest);
+        *r = {c.quest, 0, 0, 1, 0, 0, 0, 0};
+        for (uint32_t code : c.carried)
+            Carry(code);
+        for (uint32_t icon : c.icons)
+            StartQuestTimerIcon(icon, 4900, 0);
+        EXPECT_EQ(AbandonQuest(), 1);
+        EXPECT_EQ(r->id, 0);
+        for (uint32_t code : c.carried) {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), code) != c.gone.end();
+            EXPECT_EQ(InventoryWindow::CountItems(code, 0), gone ? 0 : 1) << std::hex << code;
+        }
+        for (uint32_t icon : c.icons)
+            EXPECT_EQ(SkillWindow::FindRunningSkill(icon), 0) << std::hex << icon;
+    }
+
+    // The repeat quest last: its icon and its record, done flags included.
+    ClearQuestRecords();
+    RepeatQuestData.record.quest = 64;
+    RepeatQuestData.record.doneFlag = 1;
+    RepeatQuestData.record.specialDoneFlag = 1;
+    StartQuestTimerIcon(QUEST_TIMER_REPEAT, 0, 0);
+    EXPECT_EQ(AbandonQuest(), 1);
+    EXPECT_EQ(RepeatQuestData.record.quest, 0);
+    EXPECT_EQ(RepeatQuestData.record.doneFlag, 0);
+    EXPECT_EQ(RepeatQuestData.record.specialDoneFlag, 0);
+    EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
+}
+
+// Giving up the third class quest with its reward weapon worn takes the weapon off as unequipping
+// does, then the weapon's second items go.
+TEST_F(QuestProgressTest, GivingUpTheThirdClassQuestTakesOffItsWornWeapon) {
+    saved.Keep(EquipSlotTable);
+    for (sITEM& item : InventoryWindow::page1)
+        item = {};
+    QuestChangeJob3 = {4, 0, 0, 5, 0, 0, 0, 0};
+    sITEM& weapon = Carry(0x01010800);
+    weapon.info.specialKind = 7;
+    weapon.equipPos = 1;
+    weapon.info.serial = 5;
+    weapon.info.checksum = GetItemChecksum(&weapon.info, weapon.info.serial); // a genuine weapon
+    EquipSlotTable[0].itemIndex = static_cast<int>(&weapon - InventoryWindow::page1) + 1;
+    Carry(0x03050200);
+    EXPECT_EQ(AbandonQuest(), 1);
+    EXPECT_EQ(InventoryWindow::CountItems(0, 7), 0);
+    EXPECT_EQ(InventoryWindow::CountItems(0x03050200, 0), 0);
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 0) << "the weapon's hand is free";
+}
+
+// The class-change quests offered by the trainer: race, level, tier, the server's switch, the
+// quest not running or done, and for the later three every skill of the tier learned.
+TEST_F(QuestProgressTest, ClassQuestAvailabilityFollowsItsRules) {
+    saved.Keep(PlayerSkillList);
+    struct Case {
+        const char* name;
+        int classCode, level, tier;
+        bool switches, skills;
+        int running, done;
+        int flags[5];
+    } cases[] = {
+        {"race T at 20", 1, 20, 0, true, true, 0, 0, {1, 0, 0, 0, 0}},
+        {"race T at 19", 1, 19, 0, true, true, 0, 0, {0, 0, 0, 0, 0}},
+        {"race T running its quest", 1, 20, 0, true, true, 1, 0, {0, 0, 0, 0, 0}},
+        {"race M at 20", 5, 20, 0, true, true, 0, 0, {0, 1, 0, 0, 0}},
+        {"race M with quest 3 done", 6, 30, 0, true, true, 0, 3, {0, 0, 0, 0, 0}},
+        {"race M with quest 2 done", 10, 30, 0, true, true, 0, 2, {0, 0, 0, 0, 0}},
+        {"no switch", 1, 20, 0, false, true, 0, 0, {0, 0, 0, 0, 0}},
+        {"third at 40", 1, 40, 1, true, true, 0, 0, {0, 0, 1, 0, 0}},
+        {"third at 39", 1, 39, 1, true, true, 0, 0, {0, 0, 0, 0, 0}},
+        {"third without its skills", 1, 40, 1, true, false, 0, 0, {0, 0, 0, 0, 0}},
+        {"third done", 1, 40, 1, true, true, 0, 4, {0, 0, 0, 0, 0}},
+        {"third running", 1, 40, 1, true, true, 4, 0, {0, 0, 0, 0, 0}},
+        {"fourth at 60", 5, 60, 2, true, true, 0, 0, {0, 0, 0, 1, 0}},
+        {"fourth at 59", 5, 59, 2, true, true, 0, 0, {0, 0, 0, 0, 0}},
+        {"fourth running", 5, 60, 2, true, true, 16, 0, {0, 0, 0, 0, 0}},
+        {"fifth at 80", 1, 80, 3, true, true, 0, 0, {0, 0, 0, 0, 1}},
+        {"fifth at 79", 1, 79, 3, true, true, 0, 0, {0, 0, 0, 0, 0}},
+        {"fifth without its skills", 1, 80, 3, true, false, 0, 0, {0, 0, 0, 0, 0}},
+        {"fifth running", 1, 80, 3, true, true, 48, 0, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        CompletedQuestRing = {};
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        for (int row = 1; row <= (c.tier + 1) * 4; ++row)
+            PlayerSkillList[row].nLevel = c.skills ? 1 : (row == 2 ? 0 : 1);
+        info.classCode = c.classCode;
+        info.level = c.level;
+        info.classTier = c.tier;
+        for (int32_t& s : ClassQuestSwitch)
+            s = c.switches ? 1 : 0;
+        if (c.running) {
+            QuestStateRecord* r = QuestRecordOf(c.running);
+            *r = {c.running, 0, 0, 1, 0, 0, 0, 0};
+        }
+        if (c.done) PushCompletedQuest(c.done);
+        UpdateClassQuestAvailability();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(ClassQuestAvailable[i], c.flags[i]) << c.name << " flag " << i;
+    }
+}
+
+// The fourth class-change quest's kills count under the stored name while its target is set; once
+// the step is done (the target cleared) a kill of a monster without a kill number counts nothing.
+TEST_F(QuestProgressTest, TheFourthClassQuestCountsItsTargetUntilTheStepIsDone) {
+    QuestChangeJob4 = {16, 0, 20, 1, 48, 50, 0, 0};
+    std::snprintf(QuestTargetName, sizeof QuestTargetName, "%s", "Quản ngục ");
+    OnQuestMonsterKilled(19);
+    EXPECT_EQ(QuestChangeJob4.kills, 48);
+    OnQuestMonsterKilled(20);
+    EXPECT_EQ(QuestChangeJob4.kills, 49);
+    OnQuestMonsterKilled(20);
+    EXPECT_EQ(QuestChangeJob4.kills, 50);
+    EXPECT_EQ(QuestChangeJob4.target, 0);
+    EXPECT_NE(std::strstr(MessageRows[MESSAGE_FREE_ROW].text, "Quản ngục  : 50"), nullptr);
+    OnQuestMonsterKilled(0);
+    EXPECT_EQ(QuestChangeJob4.kills, 50);
+
+    QuestStateRecord& hunt = QuestWindow::level40[37 - 32];
+    hunt = {37, 0, 44, 2, 4, 5, 0, 0};
+    OnQuestMonsterKilled(44);
+    EXPECT_EQ(hunt.state, 3);
+    EXPECT_EQ(hunt.target, 0);
+    OnQuestMonsterKilled(0);
+    EXPECT_EQ(hunt.kills, 5) << "a finished hunt counts no monster without a kill number";
 }
 
 TEST_F(QuestProgressTest, TheQuestNoticeIsDismissedForFiveSeconds) {

@@ -4,6 +4,7 @@
 #include "box_fixture.h"
 
 #include "interface/quest_progress.h"
+#include "world/item_serial.h"
 #include "support/guards.h"
 #include "world/play_rules.h"
 
@@ -68,6 +69,20 @@ TEST_F(QuestRewardWeaponTest, AnExpiredWeaponGivesWayToTheClassesOffer) {
         EXPECT_EQ(QuestRewardWeapon.secondCode, c.second) << c.classCode;
         EXPECT_EQ(QuestRewardWeapon.shown, 1);
     }
+}
+
+// An expired weapon worn in the hand is taken off as unequipping does: the hand is free after.
+TEST_F(QuestRewardWeaponTest, AnExpiredWornWeaponLeavesItsHandFree) {
+    saved.Keep(EquipSlotTable);
+    QuestChangeJob3 = {4, 0, 0, 5, 0, 0, 0, 0};
+    sITEM& weapon = Carry(0x01010800, 7, NOW - QUEST_WEAPON_LIFETIME - 1);
+    weapon.equipPos = 1;
+    weapon.info.serial = 5;
+    weapon.info.checksum = GetItemChecksum(&weapon.info, weapon.info.serial); // a genuine weapon
+    EquipSlotTable[0].itemIndex = static_cast<int>(&weapon - InventoryWindow::page1) + 1;
+    CheckChangeJob3Reward();
+    EXPECT_EQ(InventoryWindow::CountItems(0x01010800, 0), 0);
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 0);
 }
 
 TEST_F(QuestRewardWeaponTest, AWeaponWithinItsFiveDaysStays) {

@@ -2,10 +2,15 @@
 // what the window procedure reads of the player's unit.
 #include "unit_fixture.h"
 
+#include "engine/materials.h"
 #include "engine/render_pipeline.h"
+#include "engine/texture_list.h"
 #include "gamedata/clan_code.h"
 #include "units/motion_mask.h"
 #include "units/player_input.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -200,6 +205,95 @@ TEST_F(UnitScreenTest, TheMotionMaskStripsStepBy32ndsAnd16ths) {
         }
         EXPECT_FLOAT_EQ(c.strip->vertices[2 * c.quads].v, 1.0f);
     }
+}
+
+// The top and bottom edges are outside as the left and right ones are: the point must lie strictly
+// within the window.
+TEST_F(UnitScreenTest, TheTopAndBottomEdgesAreOutsideTheWindow) {
+    SetUnitDrawCamera(0, 0, -25600, 0, 0, 0);
+    // screen y = 300 - 400 x (y + 6400) / 25600 for a unit 50 units tall.
+    const struct {
+        const char* name;
+        int y, screenY;
+        bool visible;
+    } cases[] = {
+        {"on the top edge", 12800, 0, false},
+        {"just below the top edge", 12544, 4, true},
+        {"on the bottom edge", -25600, 600, false},
+        {"just above the bottom edge", -25344, 596, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smUNIT unit = Standing(0, c.y, 0);
+        unit.UpdateScreenPosition();
+        EXPECT_EQ(unit.screenY, c.screenY);
+        EXPECT_EQ(unit.onScreen, c.visible ? 1 : 0);
+    }
+}
+
+// A camera turned a quarter about the vertical axis sees one side, not what lies ahead along z: the
+// turn is the drawing camera's, angle by angle.
+TEST_F(UnitScreenTest, ATurnedDrawCameraSeesToItsSide) {
+    SetUnitDrawCamera(0, 0, 0, 0, 1024, 0);
+    smUNIT ahead = Standing(0, 0, 25600), right = Standing(25600, 0, 0), left = Standing(-25600, 0, 0);
+    for (smUNIT* unit : {&ahead, &right, &left})
+        unit->UpdateScreenPosition();
+    EXPECT_EQ(ahead.onScreen, 0);
+    EXPECT_EQ(right.onScreen + left.onScreen, 1) << "one side is in view";
+    const smUNIT& seen = right.onScreen ? right : left;
+    // The sine table's fixed point leaves a few units of the turn.
+    EXPECT_NEAR(seen.screenX, 400, 2);
+    EXPECT_NEAR(seen.screenDepth, 25600, 64);
+}
+
+// With no active clan (code 0) no one is of the player's clan, clanless units included.
+TEST_F(UnitScreenTest, ClanCodeZeroMarksNoClanlessUnit) {
+    smUNIT player;
+    PlayerUnit = &player;
+    OtherUnits[0].inUse = 1;
+    OtherUnits[0].serverId = 10;
+    OtherUnits[0].smCharInfo.clanCode = 0;
+    OtherUnits[0].sameClan = 1;
+    UpdateClanFlags(0);
+    EXPECT_EQ(OtherUnits[0].sameClan, 0);
+    EXPECT_EQ(player.sameClan, 0);
+}
+
+// Every quad of a motion-mask strip is two triangles over its own four corners.
+TEST_F(UnitScreenTest, EachMaskQuadIsTwoTrianglesOverItsCorners) {
+    Keep(MotionMask);
+    InitMotionMask();
+    for (const smMOTION_MASK_STRIP* strip : {&MotionMask.fine, &MotionMask.coarse}) {
+        for (int q = 0; q < strip->quadCount; ++q) {
+            const uint16_t* i = &strip->indices[q * 6];
+            std::vector<uint16_t> corners(i, i + 6);
+            std::sort(corners.begin(), corners.end());
+            corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+            const std::vector<uint16_t> quad = {uint16_t(2 * q), uint16_t(2 * q + 1), uint16_t(2 * q + 2),
+                                                uint16_t(2 * q + 3)};
+            EXPECT_EQ(corners, quad) << q;
+            for (int t = 0; t < 2; ++t) {
+                const uint16_t* tri = i + 3 * t;
+                EXPECT_TRUE(tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
+                    << q << " triangle " << t;
+            }
+        }
+    }
+}
+
+// The motion mask's picture is the game's image\MotionMask.bmp, blended.
+TEST_F(UnitScreenTest, TheMotionMaskRegistersItsPicture) {
+    Keep(MotionMask);
+    Keep(ImageMaterials);
+    smMTRL_SET images(4); // its end lets the picture go again
+    ImageMaterials = &images;
+    InitMotionMask();
+    ASSERT_GE(MotionMask.image, 0);
+    const smMTRL& m = images.materials[MotionMask.image];
+    const smTEXTURE_ENTRY* entry = TextureList.EntryAt(m.textures[0]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->name, "image\\MotionMask.bmp");
+    EXPECT_EQ(m.blendType, 1);
 }
 
 TEST_F(UnitScreenTest, TheWindowProcedureReadsThePlayersUnit) {
