@@ -552,7 +552,7 @@ int GetSkillRange(SkillRecord* record, int range, int kind) {
     default:
         break;
     }
-    if (level < 1 || level > SKILL_LEVEL_MAX) return 0;
+    if (!level) return 0;
     int reach = 0;
     switch (record->dwCode) {
     case 0x01010002:
