@@ -621,5 +621,39 @@ TEST_F(DescriptionTextTest, EachLineTakesTheColourOfItsMarksInTheirPrecedence) {
     }
 }
 
+// The open panel's text: the two pools' points centred in their places on the panel as it slides,
+// and the mastery label where the hover put it.
+TEST_F(DescriptionTextTest, ThePointsAndTheMasteryLabelStandOnThePanel) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    SkillWindow::tooltipPanel.shown = 0;
+    SkillWindow::bOpen = 1;
+    SkillWindow::freePoints[0] = 7;
+    SkillWindow::freePoints[1] = 12;
+    const struct { int slide; } cases[] = {{256}, {100}};
+    for (const auto& c : cases) {
+        WindowSlideOffsets[3].offset = c.slide;
+        SkillRecord r{};
+        r.nMasteryTotal = 4321;
+        const int32_t box[4] = {67, 466, 116, 512};
+        SkillWindow::ShowMasteryLabel(&r, box);
+        normal_.rows.clear();
+        SkillWindow::DrawText();
+        ASSERT_EQ(normal_.rows.size(), 3u) << c.slide;
+        EXPECT_EQ(normal_.rows[0].text, "7");
+        EXPECT_EQ(normal_.rows[0].x, 165 + (253 - 6 - 165) / 2);
+        EXPECT_EQ(normal_.rows[0].y, 834 - c.slide);
+        EXPECT_EQ(normal_.rows[1].text, "12");
+        EXPECT_EQ(normal_.rows[1].x, 250 + (253 - 12 - 250) / 2);
+        EXPECT_EQ(normal_.rows[1].y, 834 - c.slide);
+        EXPECT_EQ(normal_.rows[2].text, "43") << "the mastery total in hundredths";
+        EXPECT_EQ(normal_.rows[2].x, 116 - 17);
+        EXPECT_EQ(normal_.rows[2].y, 512 - 29);
+    }
+    SkillWindow::bOpen = 0;
+    normal_.rows.clear();
+    SkillWindow::DrawText();
+    EXPECT_TRUE(normal_.rows.empty()) << "a closed panel shows no points";
+}
+
 } // namespace
 } // namespace skills_test
