@@ -552,7 +552,9 @@ int GetSkillRange(SkillRecord* record, int range, int kind) {
     default:
         break;
     }
-    if (level < 1 || level > SKILL_LEVEL_MAX) return 0;
+    if (!level) return 0;
+    // Mend: a per-level reach was read at the level unbounded, past the table's ten entries for a
+    // stored level above 10; ByLevel reads none there, so such a skill keeps the default reach.
     int reach = 0;
     switch (record->dwCode) {
     case 0x01010002:

@@ -157,6 +157,32 @@ TEST_F(SkillEffectsTest, EveryCastSetsItsOwnEntries) {
     }
 }
 
+// Third Anima adds the strength of the Spirit Elemental level the client names, but never of a
+// level the caster does not hold.
+TEST_F(SkillEffectsTest, ThirdAnimaCountsOnlyTheSpiritElementalLevelHeld) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 705, 7);
+    ASSERT_NE(p, nullptr);
+    SkillCastArrays anima{}, spirit{};
+    ASSERT_TRUE(GetSkillCastArrays(GetCastSkillCode(7, 93), &anima));
+    ASSERT_TRUE(GetSkillCastArrays(GetCastSkillCode(7, 60), &spirit));
+    constexpr int kAnimaValue = 47;
+    const struct {
+        int held, named, counted; // Spirit Elemental: learned, named by the client, counted
+    } cases[] = {
+        {4, 4, 4}, {4, 2, 2}, {4, 10, 4}, {0, 10, 0}, {4, 0, 0}, {4, -3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << " named " << c.named);
+        std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
+        std::memset(p->RecordState.skillLevels, 0, sizeof p->RecordState.skillLevels);
+        Learn(p, 93, 3);
+        if (c.held) Learn(p, 60, c.held);
+        EXPECT_EQ(Cast(p, 93, 3, 0, c.named), 1);
+        EXPECT_EQ(E(p)[kAnimaValue], anima.value[2] + (c.counted ? spirit.value[c.counted - 1] : 0));
+    }
+}
+
 TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
     Client cl;
     rsPLAYINFO* p = Player(&cl, 701, 1);

@@ -370,6 +370,26 @@ TEST_F(SkillInfoTest, VersusAndBonusLinesAreMarked) {
         {0x01040001, "(PhysicalAbsorb 120% ChainDamage)", false},
         {0x05100003, "( Grand Cross Hit Rate 100% transferred)", false},
         {0x08100004, "(activates properties of Spirit Elemental 100% )", false},
+        {0x01020004, "(Mechanic VS 50% add extra damamge)", true},                // Spark
+        {0x01040004, "(Mechanic VS 50% add extra damamge)", true},                // Spark Shield
+        {0x01080001, "(Mechanic VS 30% add extra damamge)", true},                // Impulsion
+        {0x01080003, "(Mechanic VS 30% add extra damamge)", true},                // Magnetic Sphere
+        {0x02020002, "(Demon VS 40% add extra damamge)", true},                   // Brutal Swing
+        {0x02040002, "(BrutalSwingCritical 50% ChainDamage)", false},             // Avenging Crash
+        {0x02080001, "(Demon VS 30% add extra damamge)", true},                   // Destroyer
+        {0x03010004, "(Demon VS 30% add extra damamge)", true},                   // Jumping Crash
+        {0x03020004, "(Mutant VS 30% add extra damamge)", true},                  // Expansion
+        {0x04010003, "(Normal VS 30% add extra damamge)", true},                  // Wind Arrow
+        {0x04010004, "(Demon VS 30% add extra damamge)", true},                   // Perfect Aim
+        {0x05010001, "(Normal.Mutant VS 30% add extra damamge)", true},           // Sword Blast
+        {0x05020003, "(Mutant VS 30% add extra damamge)", true},                  // Piercing
+        {0x05080002, "(Blocking rate of divine shiled 100% ChainDamage)", false}, // Godly Shield
+        {0x06020002, "(Demon VS 30% add extra damamge)", true},                   // Twist Javelin
+        {0x06040003, "(Undead VS 50% add extra damamge)", true},                  // Lightning javelin
+        {0x06080001, "(Triumph 100% ChainDamage)", false},                        // Hell of Vahalla
+        {0x10010001, "(Normal.Mutant VS 30% add extra damamge)", true},           // Stingger
+        {0x20010001, "(Mutant VS 30% add extra damamge)", true},                  // Low kick
+        {0x20020002, "(Normal VS 30% add extra damamge)", true},                  // Patriot
     };
     for (const Case& c : cases) {
         SkillRecord r = PlayerSkillList[1];

@@ -321,6 +321,227 @@ TEST_F(TargetUseTest, TheReachOfSkillsIsKeptWithTheDefaultAndTheKind) {
     EXPECT_EQ(KeptSkillReach.kind, 0);
 }
 
+// The rows of skills used on the player alone: on a target the step is handled and nothing starts,
+// no word, no motion, no message and no cost.
+TEST_F(TargetUseTest, SelfSkillRowsHandleTheStepAndDoNothing) {
+    struct Case {
+        int classCode;
+        std::vector<uint32_t> codes;
+    };
+    const Case cases[] = {
+        {CLASS_MECHANICIAN,
+         {0x01010001, 0x01010003, 0x01020002, 0x01020003, 0x01080002, 0x01080003, 0x01080004, 0x01100001,
+          0x01100002, 0x01100004}},
+        {CLASS_FIGHTER, {0x02020003, 0x02080002, 0x02100004}},
+        {CLASS_PIKEMAN, {0x03010001, 0x03020001, 0x03080003, 0x03100003}},
+        {CLASS_ARCHER, {0x04010001, 0x04020002, 0x04080001, 0x04080004}},
+        {CLASS_KNIGHT, {0x05010002, 0x05020001, 0x05020004, 0x05040002, 0x05080002, 0x05080003}},
+        {CLASS_ATALANTA, {0x06020001, 0x06080001, 0x06080003, 0x06100003}},
+        {CLASS_PRIESTESS,
+         {0x07020002, 0x07020003, 0x07020004, 0x07040002, 0x07040003, 0x07080002, 0x07080004, 0x07100003,
+          0x07100004}},
+        {CLASS_MAGICIAN,
+         {0x08010001, 0x08010003, 0x08040001, 0x08040002, 0x08040003, 0x08040004, 0x08080001, 0x08080003}},
+        {CLASS_ASSASSIN,
+         {0x10010003, 0x10020002, 0x10020003, 0x10020004, 0x10040003, 0x10040004, 0x10080002, 0x10080003,
+          0x10100001}},
+        {CLASS_MARTIAL_ARTIST, {0x20040001, 0x20080002, 0x20100004}},
+        {CLASS_SHAMAN,
+         {0x50010003, 0x50020003, 0x50020004, 0x50040001, 0x50040002, 0x50080001, 0x50080003, 0x50080004,
+          0x50100001}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t code : c.codes) {
+            for (bool left : {false, true}) {
+                SCOPED_TRACE(testing::Message() << std::hex << code << (left ? " left" : " right"));
+                ClearSkillState();
+                SetStats(500, 500, 500);
+                player_->SetMotionIndex(STAND, 0);
+                player_->motionRepeatSpeed = 0;
+                SkillRecord& record = Ready(c.classCode, code, 4);
+                EXPECT_EQ(UseOn(record, Monster(1, 501, 30), left), 1);
+                EXPECT_EQ(player_->motionEvent, 0);
+                EXPECT_EQ(State(), MOTION_STAND);
+                EXPECT_EQ(player_->motionRepeatSpeed, 0);
+                EXPECT_EQ(GetPlayerMana(), 500);
+            }
+        }
+    }
+    EXPECT_TRUE(Attacks().empty());
+    EXPECT_TRUE(Areas().empty());
+}
+
+// The Assassin's, Martial artist's and Shaman's attacks that end in the common tail: the word with
+// the level, the skill motion chosen for the event, speed 70 and the cost taken.
+TEST_F(TargetUseTest, ClassFunctionTailsTakeTheirEventTheSkillMotionAndSpeedSeventy) {
+    struct Case {
+        int classCode;
+        uint32_t code;
+        int event;
+    };
+    const Case cases[] = {
+        {CLASS_ASSASSIN, 0x10010001, 26},       {CLASS_ASSASSIN, 0x10010002, 27},
+        {CLASS_ASSASSIN, 0x10010004, 29},       {CLASS_ASSASSIN, 0x10020001, 42},
+        {CLASS_ASSASSIN, 0x10080001, 74},       {CLASS_ASSASSIN, 0x10100002, 91},
+        {CLASS_ASSASSIN, 0x10100004, 93},       {CLASS_MARTIAL_ARTIST, 0x20010001, 26},
+        {CLASS_MARTIAL_ARTIST, 0x20010003, 28}, {CLASS_MARTIAL_ARTIST, 0x20010004, 29},
+        {CLASS_MARTIAL_ARTIST, 0x20020003, 44}, {CLASS_MARTIAL_ARTIST, 0x20040002, 59},
+        {CLASS_MARTIAL_ARTIST, 0x20040003, 60}, {CLASS_MARTIAL_ARTIST, 0x20080001, 74},
+        {CLASS_MARTIAL_ARTIST, 0x20080003, 76}, {CLASS_MARTIAL_ARTIST, 0x20080004, 77},
+        {CLASS_MARTIAL_ARTIST, 0x20100003, 92}, {CLASS_SHAMAN, 0x50010001, 26},
+        {CLASS_SHAMAN, 0x50010002, 27},         {CLASS_SHAMAN, 0x50020001, 42},
+        {CLASS_SHAMAN, 0x50020002, 43},         {CLASS_SHAMAN, 0x50040003, 60},
+        {CLASS_SHAMAN, 0x50040004, 61},         {CLASS_SHAMAN, 0x50080002, 75},
+        {CLASS_SHAMAN, 0x50100002, 91},         {CLASS_SHAMAN, 0x50100003, 92},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetStats(500, 500, 500);
+        player_->SetMotionIndex(STAND, 0);
+        player_->motionRepeatSpeed = 0;
+        SkillRecord& record = Ready(c.classCode, c.code, 3);
+        EXPECT_EQ(UseOn(record, Monster(1, 501, 30)), 1) << "on the right button the step is handled";
+        EXPECT_EQ(player_->motionEvent, c.event | 3 << 8);
+        EXPECT_EQ(MotionChosenFor(), c.event);
+        EXPECT_EQ(player_->motionRepeatSpeed, 70);
+        EXPECT_LT(GetPlayerMana(), 500);
+    }
+}
+
+// Every skill with a reach of its own, unlearned, at its first and at its last level, against a
+// default of 20000 (and the two that give way to a longer default, against a shorter one too).
+TEST_F(TargetUseTest, EverySkillsReachByLevelAgainstTheDefault) {
+    const struct {
+        uint32_t code;
+        int level, range, reach;
+    } cases[] = {
+        {0x01010002, 0, 20000, 0},
+        {0x01010002, 1, 20000, 38400},
+        {0x01010002, 10, 20000, 55296},
+        {0x01020004, 0, 20000, 0},
+        {0x01020004, 1, 20000, 35840},
+        {0x01020004, 10, 20000, 35840},
+        {0x08020003, 0, 20000, 35840},
+        {0x08020003, 1, 20000, 35840},
+        {0x08020003, 10, 20000, 35840},
+        {0x02100002, 0, 20000, 0},
+        {0x02100002, 1, 20000, 48640},
+        {0x02100002, 10, 20000, 48640},
+        {0x03020002, 0, 20000, 0},
+        {0x03020002, 1, 20000, 0},
+        {0x03020002, 10, 20000, 0},
+        {0x03020002, 1, 12800, 12800},
+        {0x03020004, 0, 20000, 0},
+        {0x03020004, 1, 20000, 22160},
+        {0x03020004, 10, 20000, 27344},
+        {0x04040004, 0, 20000, 0},
+        {0x04040004, 1, 20000, 27680},
+        {0x04040004, 10, 20000, 36896},
+        {0x04080003, 0, 20000, 0},
+        {0x04080003, 1, 20000, 22560},
+        {0x04080003, 10, 20000, 34080},
+        {0x04100001, 0, 20000, 0},
+        {0x04100001, 1, 20000, 96800},
+        {0x04100001, 10, 20000, 96800},
+        {0x04100002, 0, 20000, 0},
+        {0x04100002, 1, 20000, 25120},
+        {0x04100002, 10, 20000, 36640},
+        {0x05010001, 0, 20000, 0},
+        {0x05010001, 1, 20000, 20480},
+        {0x05010001, 10, 20000, 29696},
+        {0x05010001, 1, 12800, 20480},
+        {0x05040003, 0, 20000, 30720},
+        {0x05040003, 1, 20000, 30720},
+        {0x05040003, 10, 20000, 30720},
+        {0x06010001, 0, 20000, 28160},
+        {0x06010001, 1, 20000, 28160},
+        {0x06010001, 10, 20000, 28160},
+        {0x06040004, 0, 20000, 0},
+        {0x06040004, 1, 20000, 22560},
+        {0x06040004, 10, 20000, 34080},
+        {0x06100001, 0, 20000, 0},
+        {0x06100001, 1, 20000, 51200},
+        {0x06100001, 10, 20000, 51200},
+        {0x08010002, 0, 20000, 0},
+        {0x08010002, 1, 20000, 51200},
+        {0x08010002, 10, 20000, 51200},
+        {0x06040002, 0, 20000, 51200},
+        {0x06040002, 1, 20000, 51200},
+        {0x06040002, 10, 20000, 51200},
+        {0x07040004, 0, 20000, 51200},
+        {0x07040004, 1, 20000, 51200},
+        {0x07040004, 10, 20000, 51200},
+        {0x06100004, 0, 20000, 0},
+        {0x06100004, 1, 20000, 25120},
+        {0x06100004, 10, 20000, 36640},
+        {0x07010002, 0, 20000, 43520},
+        {0x07010002, 1, 20000, 43520},
+        {0x07010002, 10, 20000, 43520},
+        {0x07010003, 0, 20000, 53760},
+        {0x07010003, 1, 20000, 53760},
+        {0x07010003, 10, 20000, 53760},
+        {0x07010004, 0, 20000, 40960},
+        {0x07010004, 1, 20000, 40960},
+        {0x07010004, 10, 20000, 40960},
+        {0x07020002, 0, 20000, 40960},
+        {0x07020002, 1, 20000, 40960},
+        {0x07020002, 10, 20000, 40960},
+        {0x07040001, 0, 20000, 58880},
+        {0x07040001, 1, 20000, 58880},
+        {0x07040001, 10, 20000, 58880},
+        {0x07100002, 0, 20000, 58880},
+        {0x07100002, 1, 20000, 58880},
+        {0x07100002, 10, 20000, 58880},
+        {0x08010004, 0, 20000, 0},
+        {0x08010004, 1, 20000, 41728},
+        {0x08010004, 10, 20000, 48640},
+        {0x08020002, 0, 20000, 0},
+        {0x08020002, 1, 20000, 43520},
+        {0x08020002, 10, 20000, 52736},
+        {0x08020004, 0, 20000, 0},
+        {0x08020004, 1, 20000, 47360},
+        {0x08020004, 10, 20000, 58880},
+        {0x10010001, 0, 20000, 0},
+        {0x10010001, 1, 20000, 25600},
+        {0x10010001, 10, 20000, 25600},
+        {0x10010004, 0, 20000, 0},
+        {0x10010004, 1, 20000, 12800},
+        {0x10010004, 10, 20000, 19712},
+        {0x50010001, 0, 20000, 0},
+        {0x50010001, 1, 20000, 46080},
+        {0x50010001, 10, 20000, 46080},
+        {0x07010001, 0, 20000, 46080},
+        {0x07010001, 1, 20000, 46080},
+        {0x07010001, 10, 20000, 46080},
+        {0x50010002, 0, 20000, 0},
+        {0x50010002, 1, 20000, 41728},
+        {0x50010002, 10, 20000, 48640},
+        {0x50020001, 0, 20000, 0},
+        {0x50020001, 1, 20000, 47360},
+        {0x50020001, 10, 20000, 58880},
+        {0x50040004, 0, 20000, 0},
+        {0x50040004, 1, 20000, 38400},
+        {0x50040004, 10, 20000, 38400},
+        {0x50100002, 0, 20000, 0},
+        {0x50100002, 1, 20000, 38400},
+        {0x50100002, 10, 20000, 38400},
+        {0x50080002, 0, 20000, 0},
+        {0x50080002, 1, 20000, 47360},
+        {0x50080002, 10, 20000, 58880},
+        // A level past the tables: only a learned level counts, but a per-level table has no entry.
+        {0x01020004, 11, 20000, 35840},
+        {0x01010002, 11, 20000, 0},
+    };
+    for (const auto& c : cases) {
+        SkillRecord record{};
+        record.dwCode = c.code;
+        record.nLevel = c.level;
+        EXPECT_EQ(GetSkillRange(&record, c.range, 0), c.reach)
+            << std::hex << c.code << std::dec << " level " << c.level << " default " << c.range;
+    }
+}
+
 // Raving's motion played through the own character's step: every restart sends its next hit.
 class RavingTest : public TargetUseTest {
   public:

@@ -310,6 +310,167 @@ TEST_F(SkillWindowTest, TheLoweringButtonIsOfferedOnlyForItsList) {
     EXPECT_EQ(SkillWindow::freePoints[0], 1);
 }
 
+// The panel and the two slots through a recording device of 800 x 600: each image is a texture of
+// its own, so every quad drawn says which picture went where.
+class PanelDrawTest : public SkillWindowTest {
+  protected:
+    testing_support::ScopedDeviceGlobals device_;
+    d3d9test::TestDevice d_{800, 600, false};
+    ScopedBytes<decltype(SkillWindowTextures)> textures_{SkillWindowTextures};
+    ScopedBytes<decltype(SkillButtonTextures)> buttons_{SkillButtonTextures};
+    ScopedValue<int32_t> offsetX_{DrawOffsetX, 0};
+    ScopedValue<int32_t> offsetY_{DrawOffsetY, 0};
+    ScopedValue<int> winX_{WinSizeX, 800};
+    ScopedValue<int> winY_{WinSizeY, 600};
+    std::vector<IDirect3DTexture9*> made_;
+    IDirect3DTexture9* Make() {
+        made_.push_back(d_.Texture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)));
+        return made_.back();
+    }
+    void SetUp() override {
+        SkillWindowTest::SetUp();
+        lpD3DDevice = d_.dev;
+        ScreenWidth = 800;
+        ScreenHeight = 600;
+        for (IDirect3DTexture9*& t : SkillWindowTextures)
+            t = Make();
+        for (auto& pair : SkillButtonTextures) {
+            pair[0] = Make();
+            pair[1] = Make();
+        }
+        PlayerSkillList[0].nShownSlot = 1; // as Init leaves the normal attack
+    }
+    void TearDown() override {
+        plat::D3D9SetRecording(d_.dev, false);
+        for (IDirect3DTexture9* t : made_)
+            t->Release();
+        SkillWindowTest::TearDown();
+    }
+    struct Quad {
+        IDirect3DBaseTexture9* texture;
+        int x, y, w, h;
+        bool operator==(const Quad& o) const {
+            return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h;
+        }
+    };
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(d_.dev, true);
+        SkillWindow::Draw();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(d_.dev)) {
+            d3d9test::Vertex v[4];
+            if (r.vertices.size() < sizeof v) continue;
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            out.push_back({r.texture[0], static_cast<int>(v[0].x), static_cast<int>(v[0].y),
+                           static_cast<int>(v[3].x - v[0].x), static_cast<int>(v[3].y - v[0].y)});
+        }
+        plat::D3D9SetRecording(d_.dev, false);
+        return out;
+    }
+    // The place of the quad in the drawing order, -1 when it was not drawn.
+    static int At(const std::vector<Quad>& drawn, const Quad& q) {
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] == q) return static_cast<int>(i);
+        return -1;
+    }
+    static int Count(const std::vector<Quad>& drawn, IDirect3DBaseTexture9* texture) {
+        int n = 0;
+        for (const Quad& q : drawn)
+            n += q.texture == texture;
+        return n;
+    }
+    static IDirect3DBaseTexture9* Tex(int index) { return SkillWindowTextures[index]; }
+    static IDirect3DBaseTexture9* Button(int row, bool lit) { return SkillButtonTextures[row][lit ? 0 : 1]; }
+};
+
+TEST_F(PanelDrawTest, TheOpenPanelDrawsItsPageIconsGaugesHoverKeyAndSlots) {
+    SkillRecord& raving = Learn(RAVING, 2);
+    raving.nHotKey = 3;
+    raving.nMasteryBar = 10;
+    raving.nChargeGauge = 2;
+    for (int row = 1; row <= 8; ++row)
+        PlayerSkillList[row].Def.dwFlags &= ~static_cast<uint32_t>(SKILL_FLAG_PASSIVE);
+    PlayerSkillList[2].Def.dwFlags |= SKILL_FLAG_PASSIVE;
+    PlayerSkillList[0].bUsable = 1;
+    SelectedRightSkill = &raving;
+    raving.nShownSlot = RAVING + 1;
+    MouseOnRow(RAVING);
+    ASSERT_EQ(SkillWindow::nShownRows, 9);
+    const std::vector<Quad> drawn = Drawn();
+
+    struct Case {
+        const char* what;
+        Quad quad;
+    } cases[] = {
+        {"page 1", {Tex(SKILL_TEX_PAGE1), 0, 400, 800, 200}},
+        {"job title 1", {Tex(SKILL_TEX_JOB_FIRST), 85, 434, 100, 20}},
+        {"job title 2", {Tex(SKILL_TEX_JOB_FIRST + 1), 280, 434, 100, 20}},
+        {"row 1 unlearned: dark", {Button(1, false), 17, 502, 49, 46}},
+        {"row 1 gauge frame", {Tex(SKILL_TEX_GAUGE_FRAME), 64, 507, 5, 35}},
+        {"row 2 passive frame", {Tex(SKILL_TEX_PASSIVE_FRAME), 104, 551, 5, 35}},
+        {"Raving learned: lit", {Button(RAVING, true), 67, 466, 49, 46}},
+        {"Raving gauge frame", {Tex(SKILL_TEX_GAUGE_FRAME), 114, 471, 5, 35}},
+        {"Raving mastery from the bottom", {Tex(SKILL_TEX_MASTERY), 114, 496, 2, 10}},
+        {"Raving mastery cap above it", {Tex(SKILL_TEX_MASTERY_CAP), 114, 493, 2, 3}},
+        {"Raving charge from the bottom", {Tex(SKILL_TEX_CHARGE), 117, 504, 2, 2}},
+        {"hover frame on Raving", {Tex(SKILL_TEX_SELECT), 67, 466, 49, 46}},
+        {"F3 over Raving", {Tex(SKILL_TEX_KEY_FIRST + 2), 76, 460, 16, 16}},
+        {"left slot: the usable normal attack", {Tex(SKILL_TEX_NORMAL_LIT), 349, 541, 49, 46}},
+        {"right slot: Raving", {Button(RAVING, true), 403, 541, 49, 46}},
+    };
+    for (const Case& c : cases)
+        EXPECT_GE(At(drawn, c.quad), 0) << c.what;
+    // A row's pictures come in their order: icon, gauge, hover frame, key digit.
+    const int icon = At(drawn, cases[6].quad), gauge = At(drawn, cases[7].quad),
+              hover = At(drawn, cases[11].quad), key = At(drawn, cases[12].quad);
+    EXPECT_LT(icon, gauge);
+    EXPECT_LT(gauge, hover);
+    EXPECT_LT(hover, key);
+    EXPECT_LT(At(drawn, cases[0].quad), icon) << "the page lies under the icons";
+
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_CHARGE_CAP)), 0) << "a charge of 2 has no cap";
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_GAUGE_FRAME)), 7) << "rows 1 and 3..8";
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_JOB_FIRST + 2)), 0) << "tier 2 not reached";
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_PAGE2)), 0);
+    EXPECT_EQ(Count(drawn, Button(9, true)) + Count(drawn, Button(9, false)), 0) << "row 9 not unlocked";
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_LEFT_ARROW)) + Count(drawn, Tex(SKILL_TEX_RIGHT_ARROW)), 0);
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_EMPTY_SLOT)), 0);
+}
+
+TEST_F(PanelDrawTest, RaiseModeLightsTheRaisableIconsAndAHoveredArrowIsDrawn) {
+    SkillWindow::freePoints[0] = 5;
+    Info().level = 100;
+    Learn(1, 10);
+    Learn(2, 0);
+    Learn(4, 0);
+    ScopedValue<int32_t> train{bSkillTrainMode, 1};
+    pointer.MoveTo(20, 490);
+    ASSERT_EQ(SkillWindowState.arrowHover[0], 1);
+    const std::vector<Quad> drawn = Drawn();
+    struct Case {
+        const char* what;
+        Quad quad;
+    } cases[] = {
+        {"level 10: dark", {Button(1, false), 17, 502, 49, 46}},
+        {"its previous row learned: lit", {Button(2, true), 57, 546, 49, 46}},
+        {"its previous row unlearned: dark", {Button(4, false), 127, 476, 49, 46}},
+        {"the hovered left arrow", {Tex(SKILL_TEX_LEFT_ARROW), 13, 483, 20, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_GE(At(drawn, c.quad), 0) << c.what;
+    EXPECT_EQ(Count(drawn, Tex(SKILL_TEX_RIGHT_ARROW)), 0);
+}
+
+TEST_F(PanelDrawTest, AClosedPanelDrawsOnlyTheSlots) {
+    SkillWindow::bOpen = 0;
+    PlayerSkillList[0].bUsable = 0;
+    SelectedRightSkill = nullptr;
+    const std::vector<Quad> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], (Quad{Tex(SKILL_TEX_NORMAL_DARK), 349, 541, 49, 46})) << "not usable: dark";
+    EXPECT_EQ(drawn[1], (Quad{Tex(SKILL_TEX_EMPTY_SLOT), 403, 541, 49, 46})) << "no right skill";
+}
+
 // The buff bar's frame, pie and icon through a recording device of 800 x 600.
 class BuffBarDrawTest : public SkillTest {
   protected:
@@ -458,6 +619,40 @@ TEST_F(DescriptionTextTest, EachLineTakesTheColourOfItsMarksInTheirPrecedence) {
         EXPECT_EQ(row.colour, Handed(c.colour)) << "line " << c.line << " weapon " << c.weapon << " next "
                                                 << c.next << " desc " << c.desc << " train " << c.train;
     }
+}
+
+// The open panel's text: the two pools' points centred in their places on the panel as it slides,
+// and the mastery label where the hover put it.
+TEST_F(DescriptionTextTest, ThePointsAndTheMasteryLabelStandOnThePanel) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    SkillWindow::tooltipPanel.shown = 0;
+    SkillWindow::bOpen = 1;
+    SkillWindow::freePoints[0] = 7;
+    SkillWindow::freePoints[1] = 12;
+    const struct { int slide; } cases[] = {{256}, {100}};
+    for (const auto& c : cases) {
+        WindowSlideOffsets[3].offset = c.slide;
+        SkillRecord r{};
+        r.nMasteryTotal = 4321;
+        const int32_t box[4] = {67, 466, 116, 512};
+        SkillWindow::ShowMasteryLabel(&r, box);
+        normal_.rows.clear();
+        SkillWindow::DrawText();
+        ASSERT_EQ(normal_.rows.size(), 3u) << c.slide;
+        EXPECT_EQ(normal_.rows[0].text, "7");
+        EXPECT_EQ(normal_.rows[0].x, 165 + (253 - 6 - 165) / 2);
+        EXPECT_EQ(normal_.rows[0].y, 834 - c.slide);
+        EXPECT_EQ(normal_.rows[1].text, "12");
+        EXPECT_EQ(normal_.rows[1].x, 250 + (253 - 12 - 250) / 2);
+        EXPECT_EQ(normal_.rows[1].y, 834 - c.slide);
+        EXPECT_EQ(normal_.rows[2].text, "43") << "the mastery total in hundredths";
+        EXPECT_EQ(normal_.rows[2].x, 116 - 17);
+        EXPECT_EQ(normal_.rows[2].y, 512 - 29);
+    }
+    SkillWindow::bOpen = 0;
+    normal_.rows.clear();
+    SkillWindow::DrawText();
+    EXPECT_TRUE(normal_.rows.empty()) << "a closed panel shows no points";
 }
 
 } // namespace

@@ -528,7 +528,11 @@ int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
         e[E_MAGE_61 + 2] = 0;
         break;
     case 7093: {
-        const int32_t v = V + AtIndex(ArraysOf(7, 60).value, extra);
+        // Mend: the Spirit Elemental level the caster's client names at +20 was read as it came, so
+        // a client that named a level it never learned added a strength the server never granted;
+        // it counts only up to the level the character holds.
+        const int spirit = GetHeldSkillLevel(player, GetCastSkillCode(classCode, 60));
+        const int32_t v = V + AtIndex(ArraysOf(7, 60).value, extra < spirit ? extra : spirit);
         if (!target) {
             Set(player, E_MAGE_93, D, v);
         } else {
