@@ -259,8 +259,7 @@ TEST_F(MonsterShotsTest, SparkBurstsThrowTheirSparksWithALightAndAScript) {
 }
 
 // Each travelling effect object leaves from its offset turned to the monster's heading, with its
-// own code: a wrong offset or code is the wrong shot. (60720's object needs the effect objects'
-// missile model to start, which the fixture has not loaded.)
+// own code: a wrong offset or code is the wrong shot.
 TEST_F(MonsterShotsTest, EachShotObjectLeavesFromItsOffsetWithItsCode) {
     std::unique_ptr<smUNIT> target = MakeUnit(60, 20000, 1000, 30000);
     monster->pX = 1000;
@@ -270,22 +269,28 @@ TEST_F(MonsterShotsTest, EachShotObjectLeavesFromItsOffsetWithItsCode) {
     const struct Case {
         void (*start)(smUNIT*, smUNIT*);
         int up, ahead, code;
+        int raised = 0; // what the effect object adds to the start it is given
+        int runsAs = 0; // the code it runs under, when not the one it was started with
     } cases[] = {{StartShotObject29002, 7680, 5120, 29002},
                  {StartShotObject60601, 15360, 5120, 60601},
                  {StartShotObject60602, 15360, 5120, 60602},
-                 {StartShotObject60710, 7680, 5120, 60710}};
+                 {StartShotObject60710, 7680, 5120, 60710},
+                 {StartShotObject60720, 7680, 2560, 60720, 5000, 35630}};
+    // 60720 flies the effect objects' missile model.
+    smMODEL missile;
+    testing_support::ScopedValue<smMODEL*> missileGuard{EffectObjects.missileModel, &missile};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EffectObjects.DeleteAll();
         c.start(monster.get(), target.get());
         HoEffectObject* shot = EffectObjects.groups[0].members[0];
         ASSERT_NE(shot, nullptr);
-        EXPECT_EQ(shot->GetCode(), c.code);
+        EXPECT_EQ(shot->GetCode(), c.runsAs ? c.runsAs : c.code);
         smRotatePoint(0, c.up, c.ahead, 0, 1024, 0);
         float at[3];
         shot->GetPos(at);
         EXPECT_FLOAT_EQ(at[0], float(1000 + TransformResult.x));
-        EXPECT_FLOAT_EQ(at[1], float(2000 + TransformResult.y));
+        EXPECT_FLOAT_EQ(at[1], float(2000 + TransformResult.y + c.raised));
         EXPECT_FLOAT_EQ(at[2], float(3000 + TransformResult.z));
         c.start(nullptr, target.get());
         c.start(monster.get(), nullptr);
