@@ -10,11 +10,13 @@
 #include "effects/objects/particle_scripts.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/part_shots.h"
+#include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier3_shots.h"
 
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -86,6 +88,75 @@ TEST_F(CasterStartersTest, VirtualLifeOnAUnitThatShowsItOnlyRestartsIt) {
     EXPECT_EQ(CountFile("Pt3_VirtualLife20.ASE"), models) << "no second model";
     EXPECT_EQ(member->Frame, 0);
     EXPECT_EQ(member->Life, 20 * 70 + 140);
+}
+
+// The Virtual Life model waits 60 steps, then rides 1000 above the unit from its first moving step,
+// playing 20 frames of 6 steps; the member effect runs the skill's time plus two seconds.
+TEST_F(CasterStartersTest, VirtualLifeRidesItsModelAboveTheUnit) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    EXPECT_EQ(StartVirtualLifeEffect(player.get(), 10), 1);
+    const cASSAEFFECT* model = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && std::strcmp(e->FileName, "Pt3_VirtualLife20.ASE") == 0) model = e;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->Frame, -60);
+    EXPECT_EQ(model->AniCount, 20);
+    EXPECT_EQ(model->AniDelay, 6);
+    EXPECT_EQ(uint32_t(model->MoveCode), 0xF000u);
+    EXPECT_EQ(model->Owner, player.get());
+    EXPECT_EQ(model->FollowLatched, 1);
+    EXPECT_EQ((std::vector<int>{model->MoveDelta.x, model->MoveDelta.y, model->MoveDelta.z}),
+              (std::vector<int>{0, 1000, 0}));
+    EXPECT_EQ((std::vector<int>{model->Pos.x, model->Pos.y, model->Pos.z}),
+              (std::vector<int>{1000, 2000, 3000}));
+    const cASSAEFFECT* member = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (dynamic_cast<const AssaSkillVirtualLifeMember*>(e)) member = e;
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Kind, 0x7040004);
+    EXPECT_EQ(member->Owner, player.get());
+}
+
+// A resurrection notice marks the unit for ten seconds (and the aura's two-second tail).
+TEST_F(CasterStartersTest, TheResurrectionMarkLastsTenSeconds) {
+    EXPECT_EQ(StartResurrectionPart(player.get()), 1);
+    const cASSAEFFECT* mark = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (dynamic_cast<const AssaSkill3ResurrectionPart*>(e)) mark = e;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->Owner, player.get());
+    EXPECT_EQ(mark->Life, 10 * 70 + 140);
+}
+
+// Spirit Elemental fades out the caster's running Spirit Elemental and Third Anima effects within
+// 280 steps (a later one keeps its end); another character's are left running.
+TEST_F(CasterStartersTest, SpiritElementalFadesOutTheCastersRunningEffects) {
+    auto other = MakeUnit(7);
+    const struct Running {
+        smUNIT* owner;
+        int kind;
+        int frame, life;
+        int frameAfter;
+    } running[] = {
+        {player.get(), 0x8040003, 10, 5000, 5000 - 280}, {player.get(), 0x8100004, 10, 5000, 5000 - 280},
+        {player.get(), 0x8100004, 4900, 5000, 4900}, // already ending sooner
+        {other.get(), 0x8040003, 10, 5000, 10},          {other.get(), 0x8100004, 10, 5000, 10},
+        {player.get(), 0x7040004, 10, 5000, 10},
+    };
+    std::vector<cASSAEFFECT*> effects;
+    for (const Running& r : running) {
+        cASSAEFFECT* e = Add(0, r.life);
+        e->Owner = r.owner;
+        e->Kind = r.kind;
+        e->Frame = r.frame;
+        effects.push_back(e);
+    }
+    EXPECT_EQ(StartSpiritElementalEffect(player.get(), 3), 1);
+    for (size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i]->Frame, running[i].frameAfter) << i;
+    EXPECT_EQ(CountOf<AssaSkill3SpiritElemental>(), 1);
 }
 
 // Spirit Elemental ends the caster's Third Anima spirits, whether the caster is the player or a

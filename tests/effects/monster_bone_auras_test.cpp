@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +60,92 @@ TEST_F(MonsterBoneAurasTest, ASecondAppearanceDoesNotDoubleAnAura) {
         EXPECT_EQ(CountOwned(monster.get(), c.kind), c.pieces) << "every piece carries the kind";
         c.start(monster.get());
         EXPECT_EQ(Count(), c.pieces) << "the second start is refused";
+        ClearTable();
+    }
+}
+
+// Each body aura's pieces, in the order started: the bone each rides, the script it carries and
+// the kind it is marked with (a wrong bone leaves a piece that ends at once; a wrong script or kind
+// would still count as one piece).
+TEST_F(MonsterBoneAurasTest, EachBodyAuraPutsItsScriptsOnItsBones) {
+    struct Piece {
+        const char* bone;
+        const char* script;
+        int kind;
+    };
+    const char* const skirts[] = {"Bip01Skirt03", "Bip01Skirt04", "Bip01Skirt07", "Bip01Skirt08",
+                                  "Bip01Skirt11", "Bip01Skirt12", "Bip01Skirt15", "Bip01Skirt16"};
+    std::vector<Piece> chaosKaraBody = {{"Bip01 L Finger1", "ChaosKaraStaff", 1408},
+                                        {"Bip01 R Finger1", "ChaosKaraStaff", 1408},
+                                        {"Bip01 Neck", "ClanMonster1", 1402}};
+    for (const char* skirt : skirts)
+        chaosKaraBody.push_back({skirt, "ClanMonster2", 1402});
+    const struct Case {
+        const char* name;
+        void (*start)(smUNIT*);
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"arhdyra", StartArhdyraBodyAura, {{"Bip01 Spine", "ArhdyraBody", 1419}}},
+        {"draxos", StartDraxosBodyAura, {{"Bip01 Spine", "DraxosBody", 1413}}},
+        {"faugn", StartFaugnBodyAura, {{"Bip01 Faugn01", "FaugnBody", 1418}}},
+        {"greedy",
+         StartGreedyBodyAura,
+         {{"Bip01 L Finger1", "GreedyBody", 1414}, {"Bip01 R Finger1", "GreedyBody", 1414}}},
+        {"yagditha", StartYagdithaBodyAura, {{"Bip01 Spine", "YagdithaBody", 1421}}},
+        {"chaos kara staff", StartChaosKaraStaffAura, {{"Bip01 ob", "ChaosKaraStaff", 1408}}},
+        {"chaos kara body", StartChaosKaraBodyAura, chaosKaraBody},
+        {"ice valento",
+         StartIceValentoBodyAura,
+         {{"BIP01fire07", "IceValentoLEye", 1409},
+          {"BIP01fire08", "IceValentoREye", 1409},
+          {"BIP01fire01", "IceValentoBody", 1409},
+          {"BIP01fire03", "IceValentoJoint", 1409},
+          {"BIP01fire04", "IceValentoJoint", 1409},
+          {"BIP01fire05", "IceValentoJoint", 1409},
+          {"BIP01fire06", "IceValentoJoint", 1409}}},
+        {"midranda",
+         StartMidrandaBodyAura,
+         {{"Bip01 L UpperArm", "MonsterMidrandaUpperArm", 1415},
+          {"Bip01 R UpperArm", "MonsterMidrandaUpperArm", 1415},
+          {"Bip01 Pelvis", "MonsterMidrandaPelvis", 1415},
+          {"Bip01 L Finger1", "MonsterMidrandaHand", 1415},
+          {"Bip01 R Finger1", "MonsterMidrandaHand", 1415}}},
+        {"ice kelvezu boss",
+         StartIceKelvezuBossAura,
+         {{"Bip01 Bae", "IceKelvezuBossJin1", 1412}, {"BIP01 Mouse", "IceKelvezuBossMouseJin1", 1412}}},
+    };
+    // Every bone and script the table names is on the model and loaded, so a piece that names
+    // another finds no bone and runs no script.
+    std::set<std::string> bones, names;
+    for (const Case& c : cases)
+        for (const Piece& p : c.pieces) {
+            bones.insert(p.bone);
+            names.insert(p.script);
+        }
+    for (const std::string& b : bones) {
+        auto* bone = new smMESH();
+        std::strcpy(bone->name, b.c_str());
+        Mat256Identity(bone->nodeMatrix);
+        body.AddMesh(bone);
+    }
+    for (const std::string& n : names)
+        AddScripts({n.c_str()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearParticleScripts();
+        c.start(monster.get());
+        const auto pieces = All<cAssaTraceCharMeshParticle>();
+        ASSERT_EQ(pieces.size(), c.pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(pieces[i]->TraceBone, nullptr);
+            EXPECT_STREQ(pieces[i]->TraceBone->name, c.pieces[i].bone);
+            EXPECT_EQ(ScriptName(pieces[i]->Script), c.pieces[i].script);
+            EXPECT_EQ(pieces[i]->Kind, c.pieces[i].kind);
+            EXPECT_EQ(pieces[i]->FollowParticles, 1) << "the particles follow the bone";
+            EXPECT_EQ(pieces[i]->MaxSteps, -1) << "no step limit";
+            EXPECT_EQ(pieces[i]->Owner, monster.get());
+        }
         ClearTable();
     }
 }

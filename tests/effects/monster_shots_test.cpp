@@ -1,16 +1,21 @@
 // The monster shots: the kept range of the Snail and ThornCrawler shots, the fans' counts and
 // throws, and the spark bursts where the orb and spark shots land.
+#include "../engine/image_files.h"
 #include "monster_fixture.h"
 
+#include "effects/master/class_skill_starters.h"
 #include "effects/master/effect_resources.h"
 #include "effects/master/shot_hit_starters.h"
+#include "effects/objects/effect_object_manager.h"
 #include "effects/skill/part_shots.h"
 #include "effects/skill/tier3_shots.h"
 #include "effects/skill/trails.h"
 #include "effects/starters/monster_shots.h"
+#include "engine/materials.h"
 #include "engine/model.h"
 
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -251,6 +256,114 @@ TEST_F(MonsterShotsTest, SparkBurstsThrowTheirSparksWithALightAndAScript) {
         EXPECT_EQ(Scripts(c.script).size(), 1u);
         ClearTable();
     }
+}
+
+// Each travelling effect object leaves from its offset turned to the monster's heading, with its
+// own code: a wrong offset or code is the wrong shot.
+TEST_F(MonsterShotsTest, EachShotObjectLeavesFromItsOffsetWithItsCode) {
+    std::unique_ptr<smUNIT> target = MakeUnit(60, 20000, 1000, 30000);
+    monster->pX = 1000;
+    monster->pY = 2000;
+    monster->pZ = 3000;
+    monster->angleY = 1024;
+    const struct Case {
+        void (*start)(smUNIT*, smUNIT*);
+        int up, ahead, code;
+        int raised = 0; // what the effect object adds to the start it is given
+        int runsAs = 0; // the code it runs under, when not the one it was started with
+    } cases[] = {{StartShotObject29002, 7680, 5120, 29002},
+                 {StartShotObject60601, 15360, 5120, 60601},
+                 {StartShotObject60602, 15360, 5120, 60602},
+                 {StartShotObject60710, 7680, 5120, 60710},
+                 {StartShotObject60720, 7680, 2560, 60720, 5000, 35630}};
+    // 60720 flies the effect objects' missile model.
+    smMODEL missile;
+    testing_support::ScopedValue<smMODEL*> missileGuard{EffectObjects.missileModel, &missile};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EffectObjects.DeleteAll();
+        c.start(monster.get(), target.get());
+        HoEffectObject* shot = EffectObjects.groups[0].members[0];
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->GetCode(), c.runsAs ? c.runsAs : c.code);
+        smRotatePoint(0, c.up, c.ahead, 0, 1024, 0);
+        float at[3];
+        shot->GetPos(at);
+        EXPECT_FLOAT_EQ(at[0], float(1000 + TransformResult.x));
+        EXPECT_FLOAT_EQ(at[1], float(2000 + TransformResult.y + c.raised));
+        EXPECT_FLOAT_EQ(at[2], float(3000 + TransformResult.z));
+        c.start(nullptr, target.get());
+        c.start(monster.get(), nullptr);
+        EXPECT_EQ(EffectObjects.groups[1].members[0], nullptr) << "nothing without both units";
+    }
+    EffectObjects.DeleteAll();
+}
+
+// The spark images on disk, so that each spark's texture can be told apart.
+class SparkBurstTest : public MonsterShotsTest {
+  protected:
+    ScopedImages images;
+
+    void SetUp() override {
+        MonsterShotsTest::SetUp();
+        RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+        for (const char* name : {"spark01_01.bmp", "spark04_01.bmp"})
+            game.dir().write(std::string("effect/assaeffect/") + name, image_files::SolidBmp(2, 2, 0xFFFFFF));
+        InitLiveEffects();
+    }
+};
+
+// Each burst where a shot lands: its sparks with their texture, each some steps into its life, one
+// light of its colour at the point and its script there.
+TEST_F(SparkBurstTest, EachBurstThrowsItsSparksLightsAndStartsItsScript) {
+    const smVEC3 at{3000, 6000, -2000};
+    const struct Case {
+        const char* name;
+        int (*start)(const smVEC3&);
+        int sparks;
+        const char* texture;
+        int lateMax;
+        int r, g, b, a;
+        const char* script;
+    } cases[] = {
+        {"divine lightning spark", [](const smVEC3& p) { return StartDivineLightningSpark(p.x, p.y, p.z); },
+         5, "spark04_01.bmp", 20, 255, 255, 255, 255, "DivineLightning"},
+        {"clan monster spark hit", [](const smVEC3& p) { return StartClanMonsterSparkHit(p.x, p.y, p.z); }, 4,
+         "spark01_01.bmp", 15, 200, 255, 255, 200, "ClanMonster4"},
+        // The divine lightning hit of the Priestess's shots throws the plain spark.
+        {"divine lightning hit", [](const smVEC3& p) { return StartDivineLightningHit(&p); }, 5,
+         "spark01_01.bmp", 20, 255, 255, 255, 255, "DivineLightning"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        ClearParticleScripts();
+        EXPECT_EQ(c.start(at), 1);
+        const auto sparks = All<cASSAPARTSPARK>();
+        ASSERT_EQ(int(sparks.size()), c.sparks);
+        const int material = GetEffectImage(c.texture, 4);
+        ASSERT_GT(material, 0);
+        for (const auto* spark : sparks) {
+            EXPECT_EQ(spark->Face.material, material);
+            EXPECT_EQ((std::vector<int>{spark->Pos.x, spark->Pos.y, spark->Pos.z}),
+                      (std::vector<int>{at.x, at.y, at.z}));
+            EXPECT_GE(spark->Frame, 0);
+            EXPECT_LE(spark->Frame, c.lateMax);
+        }
+        const auto lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ((std::vector<int>{lights[0].x, lights[0].y, lights[0].z}),
+                  (std::vector<int>{at.x, at.y, at.z}));
+        EXPECT_EQ((std::vector<int>{lights[0].r, lights[0].g, lights[0].b, lights[0].a}),
+                  (std::vector<int>{c.r, c.g, c.b, c.a}));
+        EXPECT_EQ(lights[0].strength, 100);
+        EXPECT_EQ(lights[0].fadeStep, 2);
+        const auto scripts = Scripts(c.script);
+        ASSERT_EQ(scripts.size(), 1u);
+        EXPECT_EQ(At(scripts[0]).y, at.y);
+    }
+    ClearTable();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "effects/starters/monster_starters.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace live_effect_test {
@@ -169,9 +170,15 @@ TEST_F(MonsterStrikesTest, TheScriptsAtAUnitStandOverItAtTheirHeights) {
 // The Ice Goblin's hammer carries a script whose particles stay where they fell, for 130 steps;
 // its hit lands ahead of the goblin 1.2 s later.
 TEST_F(MonsterStrikesTest, TheIceGoblinsHammerTrailsAndItsHitComesLater) {
+    auto* hammer = new smMESH(); // the body model owns it
+    std::strcpy(hammer->name, "Bip-hammer");
+    Mat256Identity(hammer->nodeMatrix);
+    body.AddMesh(hammer);
     EXPECT_EQ(StartIceGoblinHit(monster.get()), 1);
     const auto traces = All<cAssaTraceCharMeshParticle>();
     ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0]->TraceBone, hammer);
+    EXPECT_EQ(ScriptName(traces[0]->Script), "IceGoblin");
     EXPECT_EQ(traces[0]->FollowParticles, 0);
     EXPECT_EQ(traces[0]->MaxSteps, 130);
     const auto hit = Scripts("IceGoblinHit1");

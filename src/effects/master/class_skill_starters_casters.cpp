@@ -95,8 +95,10 @@ int StartSpiritElementalEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     ShortenCharEffect(unit, KIND_SPIRIT_ELEMENTAL, 0);
     if (IsEffectActive(unit, KIND_THIRD_ANIMA)) ShortenCharEffect(unit, KIND_THIRD_ANIMA, 0);
-    // The caster's own Third Anima spirits end, whoever cast (the player or a party member), by
-    // kind and owner: never whichever records happen to come first, nor another character's.
+    // Mend: ending the first five older records whenever the first holds a Third Anima spirit
+    // cut short whatever else lay there (another character's spirits, stun stars) and missed the
+    // caster's spirits stored elsewhere. The caster's own Third Anima spirits end, whoever cast
+    // (the player or a party member), by kind and owner.
     EndUnitSkillEffect(unit, uint32_t(KIND_THIRD_ANIMA));
     StartClassEffect<AssaSkill3SpiritElemental>(unit, seconds);
     return 1;

@@ -46,8 +46,9 @@ int StartBeside(smUNIT* unit, const char* script, int x, int y) {
     return emitter == -1 ? 1 : emitter;
 }
 
-// The Zelt scripts also face the unit's way once started. A blow whose monster is already gone
-// arrives with no unit: it shows nothing rather than reading through the null.
+// The Zelt scripts also face the unit's way once started.
+// Mend: a blow whose monster is already gone arrives with no unit; reading its position through
+// the null crashed. It shows nothing.
 int StartZeltScript(smUNIT* unit, const char* script, int up) {
     if (!unit) return 0;
     const int emitter = StartScriptAt(script, Raised(BesideUnit(unit, 11520, 0, 0), up));
