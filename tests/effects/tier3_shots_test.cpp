@@ -252,10 +252,11 @@ TEST_F(Tier3ShotTest, TheCastMarksFollowTheirCharacterAndEndWithTheirScripts) {
     auto replaced = MakeUnit(1, 9 * kMap, 0, 0);
     {
         ScopedValue<smUNIT*> swap{PlayerUnit, replaced.get()};
+        ScopedValue<int> moved{player->pX, 3 * kMap};
         Steps(1);
-        // Mend: the mark follows the player's new record instead of staying on the old one.
-        EXPECT_EQ(holy->Owner, replaced.get());
-        EXPECT_EQ(ScriptPos(holy->Script).x, 9 * kMap);
+        // The mark keeps the record it was cast on, and follows it, not the player's new record.
+        EXPECT_EQ(holy->Owner, player.get());
+        EXPECT_EQ(ScriptPos(holy->Script).x, 3 * kMap);
     }
     MainParticleScripts.emitters[size_t(holy->Script)].alive = 0;
     Steps(1);

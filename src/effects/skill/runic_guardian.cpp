@@ -66,7 +66,8 @@ void AssaRunicGuardianBossHit::Strike() {
     StartParticleScript("IronMonsterRunicGuardianBossHit1", int(FlightPos[0]), int(FlightPos[1]),
                         int(FlightPos[2]), 0.0f);
     if (HitCount <= 0) return;
-    // Characters that left the table since the hit are not linked.
+    // Mend: a character that left the table since the hit is a slot that may now hold a stranger,
+    // who would be linked in his place; only the characters still there are linked.
     smUNIT* linked[RUNIC_GUARDIAN_HIT_MAX];
     int n = 0;
     for (int i = 0; i < HitCount; ++i)
@@ -110,7 +111,8 @@ void AssaRunicGuardianBossShot::Start(const smVEC3* from, const smVEC3* to, cons
 }
 
 void AssaRunicGuardianBossShot::Main() {
-    // A shot dropped for want of its texture would hold itself in the landing zone forever.
+    // Mend: a shot dropped for want of its texture has Life 0 and sits in the landing zone, where
+    // every step would set Frame back to Life - 20 and it would never be removed; it goes now.
     if (Face.material == 0) {
         Frame = Life;
         return;
@@ -243,7 +245,8 @@ void AssaRunicGuardianLight::Main() {
             UnitBId = KeptUnitId(PlayerUnit);
         }
         if (!IsKeptUnit(UnitA, UnitAId) || !IsKeptUnit(UnitB, UnitBId)) {
-            // A character that left the table tears the link.
+            // Mend: a character that left the table is a slot that may now hold a stranger, whom the
+            // link would follow; the link is torn instead.
             Frame = Life;
         } else {
             if (!EffectBone || !GetSkillBonePoint(UnitA, EffectBone, &PointA))

@@ -243,10 +243,8 @@ void AssaSkill3HolyIncantationShot::Main() {
         Script = -1;
         return;
     }
-    // Mend: a mark cast on the player would stay behind on the old record once the player's record
-    // is replaced (a field change), hanging where the player stood; it follows the player instead,
-    // as every other effect on a character does.
-    FollowPlayerRecord();
+    // Unlike the effects that sit on a character for long, the short cast mark keeps the record it
+    // was cast on.
     if (Owner) MoveParticleScript(Script, float(Owner->pX), float(Owner->pY), float(Owner->pZ));
 }
 
