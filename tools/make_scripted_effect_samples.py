@@ -314,6 +314,94 @@ SCRIPTS["costumewingeffect.lua"] = wing_script("White", 255, 255, 255)
 SCRIPTS["costumewingredeffect.lua"] = wing_script("Red", 255, 90, 80)
 SCRIPTS["costumewingblueeffect.lua"] = wing_script("Blue", 90, 140, 255)
 
+
+# The skills' own scripts the sample has no picture of its own for: a burst of sparks, a flash or
+# motes around the body, each in the skill's colour. Hits and casts play once; what a timer or a
+# flying shot holds (loop 0) runs until its holder ends it.
+def burst_script(comment, texture, speed, colour, fade):
+    return """-- %s
+Begin("Parent")
+  Begin("ParticleSystem")
+    InitTextureName("Res\\\\Texture\\\\%s")
+    InitSpawnBoundingSphere(2, 8)
+    InitVelocityType("CurPos")
+    InitVelocity(%d, %d, 0, 0, 0, 0)
+    InitParticleType("BillboardAxial")
+    InitSize(2, 4, 6, 10)
+    InitEndTime(0.4, 0.9)
+    InitEmitRate(100)
+    InitParticleNum(36)
+    InitLoop(1)
+    InitColor(%d, %d, %d, 255)
+    EventFadeColor(0.9, %d, %d, %d, 0)
+  End()
+End()
+""" % ((comment, texture) + speed + colour + fade)
+
+
+def flash_script(comment, colour, size):
+    half, double = size // 2, size * 2
+    return """-- %s
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitSize(%d, %d)
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, %d, %d, %d, 255)
+    EventFadeColor(0.5, %d, %d, %d, 0)
+    EventSize(0, %d, %d, %d)
+    EventFadeSize(0.5, %d, %d, %d)
+  End()
+End()
+""" % ((comment, size, size) + colour + colour + (half,) * 3 + (double,) * 3)
+
+
+def motes_script(comment, colour, loop, rise):
+    return """-- %s
+Begin("Parent")
+  Begin("ParticleSystem")
+    InitTextureName("Res\\\\Texture\\\\Glow.bmp")
+    InitSpawnBoundingDoughnut(6, 11, -2, 2)
+    InitVelocity(-1, 1, %d, %d, -1, 1)
+    InitSize(3, 5)
+    InitEndTime(0.6, 1.2)
+    InitEmitRate(24)
+    InitParticleNum(30)
+    InitLoop(%d)
+    InitColor(%d, %d, %d, 255)
+    EventFadeColor(1.2, %d, %d, %d, 0)
+  End()
+End()
+""" % ((comment,) + rise + (loop,) + colour + colour)
+
+
+SCRIPTS["skill5_mecanician_hypersonic.lua"] = burst_script(
+    "Blue-white sparks thrown out as the engine overdrives.", "Spark.bmp", (24, 44), (180, 220, 255), (120, 160, 255))
+SCRIPTS["skillmetalionmetalgolem.lua"] = burst_script(
+    "Hot metal sparks where the golem takes shape.", "Spark.bmp", (16, 34), (255, 180, 90), (160, 120, 110))
+SCRIPTS["skillwarriordestroyerhit.lua"] = burst_script(
+    "Orange sparks bursting from the ground the axe struck.", "Spark.bmp", (22, 40), (255, 150, 60), (255, 80, 20))
+SCRIPTS["skilllancelotchargingstrike1.lua"] = burst_script(
+    "Golden sparks where the charge lands.", "Spark.bmp", (18, 36), (255, 220, 120), (255, 170, 60))
+SCRIPTS["skillcelestialglacialspike.lua"] = burst_script(
+    "Shards of ice light breaking upward around the caster.", "Streak.bmp", (14, 30), (170, 230, 255),
+    (120, 200, 255))
+SCRIPTS["skillvalhallahit1.lua"] = flash_script("A white flash where the rage strikes.", (255, 255, 255), 24)
+SCRIPTS["skillsaintnightswordofustice.lua"] = flash_script(
+    "A blade of white-gold light over the caster.", (255, 240, 190), 30)
+SCRIPTS["incu_summskill.lua"] = flash_script(
+    "A violet flare where the summoned creature appears.", (190, 110, 255), 28)
+SCRIPTS["skillmetalioncompulsion1.lua"] = motes_script(
+    "Violet motes drawn up around the caster.", (170, 90, 255), 1, (8, 16))
+SCRIPTS["skillvalhallahallofvahalla.lua"] = motes_script(
+    "Gold motes drifting down over the hall.", (255, 210, 110), 1, (-12, -4))
+SCRIPTS["skilllancelotassassineye.lua"] = motes_script(
+    "A red glow hovering above the head while the eye is open.", (255, 50, 50), 0, (1, 3))
+SCRIPTS["skillsagittarionforceofnature2.lua"] = motes_script(
+    "Green motes rising around the body while nature's force holds.", (110, 255, 120), 0, (8, 16))
+SCRIPTS["skillvalhallaxrage.lua"] = motes_script("Red motes trailing the rage as it flies.", (255, 70, 50), 0, (-1, 1))
+
 TEXTURES = {
     "glow1.bmp": glow((255, 255, 255)),
     "glow2.bmp": glow((255, 240, 200), 2.0),

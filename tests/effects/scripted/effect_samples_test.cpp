@@ -36,6 +36,19 @@ TEST_F(EffectSamplesTest, EverySampleBuildsItsElementsAndDraws) {
         {"Skill5_Fighter_BloodyBerserker.lua", {EFFECT_KIND_PARTICLE}},
         {"SkillFrostJavelin.lua", {EFFECT_KIND_TEXTURE}},
         {"SkillValhallaFrostJavellin1.lua", {EFFECT_KIND_TEXTURE}},
+        {"Incu_summSkill.lua", {EFFECT_KIND_TEXTURE}},
+        {"Skill5_Mecanician_HyperSonic.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillCelestialGlacialSpike.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillLancelotAssassinEye.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillLancelotChargingStrike1.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillMetalionCompulsion1.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillMetalionMetalGolem.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillSagittarionForceofNature2.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillSaintNightSwordOfustice.lua", {EFFECT_KIND_TEXTURE}},
+        {"SkillValhallaHallofVahalla.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillValhallaHit1.lua", {EFFECT_KIND_TEXTURE}},
+        {"SkillValhallaXRage.lua", {EFFECT_KIND_PARTICLE}},
+        {"SkillWarriorDestroyerHit.lua", {EFFECT_KIND_PARTICLE}},
     };
     for (const auto& c : cases) {
         auto model = BuildEffectModel((std::string("Effect\\NewEffect\\") + c.name).c_str());

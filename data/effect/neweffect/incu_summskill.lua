@@ -1,0 +1,13 @@
+-- A violet flare where the summoned creature appears.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\Texture\\Glow.bmp")
+    InitSize(28, 28)
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, 190, 110, 255, 255)
+    EventFadeColor(0.5, 190, 110, 255, 0)
+    EventSize(0, 14, 14, 14)
+    EventFadeSize(0.5, 56, 56, 56)
+  End()
+End()

@@ -1,0 +1,13 @@
+-- A blade of white-gold light over the caster.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\Texture\\Glow.bmp")
+    InitSize(30, 30)
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, 255, 240, 190, 255)
+    EventFadeColor(0.5, 255, 240, 190, 0)
+    EventSize(0, 15, 15, 15)
+    EventFadeSize(0.5, 60, 60, 60)
+  End()
+End()

@@ -1,0 +1,13 @@
+-- A white flash where the rage strikes.
+Begin("Parent")
+  Begin("Billboard")
+    InitTextureName("Res\\Texture\\Glow.bmp")
+    InitSize(24, 24)
+    InitEndTime(0.5)
+    InitLoop(1)
+    EventColor(0, 255, 255, 255, 255)
+    EventFadeColor(0.5, 255, 255, 255, 0)
+    EventSize(0, 12, 12, 12)
+    EventFadeSize(0.5, 48, 48, 48)
+  End()
+End()
