@@ -215,6 +215,121 @@ TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
     }
 }
 
+// Every anchor of the aging glow, tuned rows included, in hand space (x, y, z); an identity hand
+// puts it at the unit plus (x, z, y).
+TEST_F(WeaponGlowTest, EveryAgingAnchorRowLandsWhereItsItemPutsIt) {
+    const struct Case {
+        int32_t right, left;
+        int length;
+        smVEC3 hand;
+    } cases[] = {
+        // Claws of 1000: (2000, -400, 0) and their tuning.
+        {0x01020100, 0, 1000, {2000, -400, 0}},
+        {0x01021800, 0, 1000, {300, -200, 0}},
+        {0x01022A00, 0, 1000, {1300, -400, 0}},
+        {0x01021700, 0, 1000, {200, -400, 0}},
+        {0x01021200, 0, 1000, {0, -400, 0}},
+        {0x01021300, 0, 1000, {0, -400, 0}},
+        {0x01022B00, 0, 1000, {-500, 500, 0}},
+        {0x01024600, 0, 1000, {0, -400, 0}},
+        {0x01024700, 0, 1000, {0, -400, 0}},
+        // Bows of length 0 (their turned anchor is the hand itself) and their tuning.
+        {0x01060100, 0, 0, {0, 0, 0}},
+        {0x01061600, 0, 0, {-4000, 0, 0}},
+        {0x01061800, 0, 0, {-4000, 0, 0}},
+        {0x01061700, 0, 0, {-4000, -500, 0}},
+        {0x01061900, 0, 0, {-3000, 500, 0}},
+        {0x01062A00, 0, 0, {-3000, 500, 0}},
+        {0x01062E00, 0, 0, {-3000, 500, 0}},
+        {0x01064800, 0, 0, {-3000, 500, 0}},
+        {0x01062C00, 0, 0, {100, 0, 0}},
+        {0x01062D00, 0, 0, {-2000, 0, 0}},
+        {0x01062F00, 0, 0, {-3000, 0, 0}},
+        // A bow in the left hand alone, length 2560: its own tuning, any other code 3000 up.
+        {0, 0x01060700, 2560, {-2000, 3100, -500}},
+        {0, 0x01062A00, 2560, {-3000, 500, 0}},
+        {0, 0x01062C00, 2560, {100, 0, 0}},
+        {0, 0x01062D00, 2560, {-2000, 0, 0}},
+        {0, 0x01062F00, 2560, {-3000, 0, 0}},
+        {0, 0x01061600, 2560, {-4000, 0, 0}},
+        {0, 0x01061800, 2560, {-4000, 0, 0}},
+        {0, 0x01061700, 2560, {-4000, -500, 0}},
+        {0, 0x01061900, 2560, {0, 3000, 0}},
+        {0, 0x01060100, 2560, {0, 3000, 0}},
+        // Swords: a fifth back up to 5000, a quarter past it; the raised and lowered ones.
+        {0x01070100, 0, 4000, {0, 0, 3200}},
+        {0x01070100, 0, 5000, {0, 0, 4000}},
+        {0x01070100, 0, 5001, {0, 0, 3751}},
+        {0x01072C00, 0, 4000, {0, 1500, 3200}},
+        {0x01072E00, 0, 4000, {0, -1500, 3200}},
+        {0x01072F00, 0, 4000, {0, -1500, 3200}},
+        {0x01073000, 0, 4000, {0, -1500, 3200}},
+        {0x01073100, 0, 4000, {0, -1500, 3200}},
+        // The other categories.
+        {0x01040100, 0, 1000, {0, 0, 700}},
+        {0x01080100, 0, 1000, {0, 0, -400}},
+        {0x010A0100, 0, 2000, {0, 0, 1500}},
+        {0x010B0100, 0, 1000, {1000, 0, 0}},
+        {0x01010100, 0, 1000, {0, 0, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << (c.right ? c.right : c.left) << std::dec << " length " << c.length);
+        Hold(c.right, c.length, c.left, c.length);
+        auto* glow = Store(new AssaClassUpWeaponNew());
+        glow->Start(player.get(), 21, GLOW_KIND_AGING);
+        Steps(1);
+        ASSERT_EQ(Count(), 1);
+        const smVEC3 at = ScriptPos(glow->Script);
+        EXPECT_NEAR(at.x, 10000 + c.hand.x, 2);
+        EXPECT_NEAR(at.y, c.hand.z, 2);
+        EXPECT_NEAR(at.z, c.hand.y, 2);
+        InitLiveEffects();
+    }
+}
+
+// The alternate grip tips the anchor's length into the hand's y by the angle 3994, for both
+// glows, but the aging glow of daggers and braces keeps its anchor.
+TEST_F(WeaponGlowTest, TheAlternateGripTipsTheAnchor) {
+    const int s = SinTable[3994] >> 8, c = CosTable[3994] >> 8;
+    ScopedValue<int32_t> grip{player->kind6Weapon, 1};
+    const struct Case {
+        const char* name;
+        int32_t right;
+        int length;
+        bool classUp;
+        smVEC3 hand;
+    } cases[] = {
+        {"class-up sword", 0x01070100, 4000, true, {0, (-s * 3200) >> 8, (c * 3200) >> 8}},
+        {"aging sword", 0x01070100, 4000, false, {0, (-s * 3200) >> 8, (c * 3200) >> 8}},
+        {"class-up dagger", 0x010A0100, 2000, true, {0, (-s * 1000) >> 8, (c * 1000) >> 8}},
+        {"aging dagger", 0x010A0100, 2000, false, {0, 0, 1500}},
+        {"aging brace", 0x010B0100, 1000, false, {1000, 0, 0}},
+    };
+    ASSERT_LT(s, 0) << "the angle leans the other way";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Hold(k.right, k.length);
+        smVEC3 at{};
+        if (k.classUp) {
+            auto* glow = Store(new AssaClassUpWeapon());
+            glow->Start(player.get());
+            Steps(1);
+            const smVEC3 a = ScriptPos(glow->Script), b = ScriptPos(glow->Script3);
+            at = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        } else {
+            auto* glow = Store(new AssaClassUpWeaponNew());
+            glow->Start(player.get(), 21, GLOW_KIND_AGING);
+            Steps(1);
+            at = ScriptPos(glow->Script);
+        }
+        EXPECT_NEAR(at.x, 10000 + k.hand.x, 2);
+        EXPECT_NEAR(at.y, k.hand.z, 2);
+        EXPECT_NEAR(at.z, k.hand.y, 2);
+        InitLiveEffects();
+    }
+}
+
 TEST_F(WeaponGlowTest, ALeftBowsClassUpGlowTakesTheLeftHandAndItsAgingGlowTheRight) {
     // The hands set apart, at rest and as placed: the class-up glow animates its hand's bone, the
     // aging glow takes the placement as it stands.
