@@ -388,5 +388,91 @@ TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
     }
 }
 
+// The pull toward the destination's height: 140 of the climb per step while farther than 10000 map
+// units, 80 nearer; the shot moves 768 along the ground toward it.
+TEST_F(WeaponGlowTest, TheCircleTrapShotClimbsTowardItsDestinationsHeight) {
+    const struct Case {
+        smVEC3 to;
+        int x, y; // after the first step
+    } cases[] = {
+        {{12000 * 256, 9000 * 256, 0}, 614, 484}, // 15000 away: 400 + trunc(9000 / 15000 x 140)
+        {{3000 * 256, 4000 * 256, 0}, 460, 464},  // 5000 away: 400 + trunc(4000 / 5000 x 80)
+        {{3000 * 256, -4000 * 256, 0}, 460, 336}, // below: the climb slows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.y);
+        const smVEC3 from{0, 0, 0};
+        auto* shot = Store(new AssaCircleTrapShot());
+        shot->Start(&from, &c.to, 1);
+        Steps(1);
+        EXPECT_EQ(shot->Pos.x, c.x);
+        EXPECT_EQ(shot->Pos.y, c.y);
+        EXPECT_EQ(shot->Pos.z, 0);
+        InitLiveEffects();
+    }
+    // Straight up and far: the vertical speed grows by 140 a step until it would reach 5000, and
+    // is then cut to three quarters.
+    const smVEC3 from{0, 0, 0}, up{0, 15000 * 256, 0};
+    auto* shot = Store(new AssaCircleTrapShot());
+    shot->Start(&from, &up, 1);
+    float highest = 0.0f;
+    bool cut = false;
+    while (Count()) {
+        const float before = shot->VerticalSpeed;
+        Steps(1);
+        if (!Count()) break;
+        highest = std::max(highest, shot->VerticalSpeed);
+        if (shot->VerticalSpeed < before) {
+            EXPECT_NEAR(shot->VerticalSpeed, (before + 140.0f) * 0.75f, 1.0f);
+            cut = true;
+        }
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_LT(highest, 5000.0f);
+}
+
+// The aging glow ends with its weapon: at once when both hands are empty or the weapon in use lost
+// its glow, one step later when only a left-hand item that is not a bow is left (its scripts are
+// stopped first).
+TEST_F(WeaponGlowTest, TheAgingGlowEndsWhenTheWeaponOrItsGlowGoes) {
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+        int stepsLeft; // -1: runs on
+    } cases[] = {
+        {"a switch to a bow", [this] { Hold(0x01060100, 1000); }, -1},
+        {"a bow in the left hand", [this] { Hold(0, 0, 0x01060100, 3000); }, -1},
+        {"empty hands", [this] { Hold(0, 0); }, 0},
+        {"the weapon in use lost its glow", [this] { player->rightHand.extra[0] = 0; }, 0},
+        {"a shield alone", [this] { Hold(0, 0, 0x02010100, 1000); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(0x01070100, 4000);
+        auto* glow = Store(new AssaClassUpWeaponNew());
+        glow->Start(player.get(), 21, GLOW_KIND_AGING);
+        const int script = glow->Script;
+        Steps(1);
+        c.change();
+        Steps(1);
+        if (c.stepsLeft < 0) {
+            EXPECT_EQ(Count(), 1);
+            EXPECT_EQ(glow->Kind, GLOW_KIND_AGING);
+            EXPECT_EQ(Emitter(script).IsVisible(), 1);
+        } else {
+            EXPECT_EQ(Count(), c.stepsLeft);
+            EXPECT_EQ(Emitter(script).IsVisible(), 0);
+            EXPECT_EQ(Emitter(script).stopEmitting, 1);
+            if (c.stepsLeft) {
+                EXPECT_EQ(glow->Kind, 0);
+                EXPECT_EQ(glow->Script, -1);
+                Steps(1);
+                EXPECT_EQ(Count(), 0);
+            }
+        }
+        InitLiveEffects();
+    }
+}
+
 } // namespace
 } // namespace live_effect_test
