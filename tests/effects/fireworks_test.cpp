@@ -73,12 +73,17 @@ TEST_F(FireworksTest, ARowShowsItsRocketBurstAndBomb) {
         int row;
         const char* burst;
         const char* bomb;
-    } cases[] = {{3, "FireCrackerAll", nullptr},
-                 {0, "FireCrackerAll", "FireCrackerBombHeart"},
-                 {6, "FireCrackerHeart", "FireCrackerBombStar"},
-                 {9, "FireCrackerMoon", "FireCrackerBombMoon"},
-                 {14, "FireCrackerStar", "FireCrackerBombStar"},
-                 {19, "FireCrackerNormal", nullptr}};
+    } cases[] = {
+        {0, "FireCrackerAll", "FireCrackerBombHeart"},     {1, "FireCrackerAll", "FireCrackerBombMoon"},
+        {2, "FireCrackerAll", "FireCrackerBombStar"},      {3, "FireCrackerAll", nullptr},
+        {4, "FireCrackerHeart", "FireCrackerBombHeart"},   {5, "FireCrackerHeart", "FireCrackerBombMoon"},
+        {6, "FireCrackerHeart", "FireCrackerBombStar"},    {7, "FireCrackerHeart", nullptr},
+        {8, "FireCrackerMoon", "FireCrackerBombHeart"},    {9, "FireCrackerMoon", "FireCrackerBombMoon"},
+        {10, "FireCrackerMoon", "FireCrackerBombStar"},    {11, "FireCrackerMoon", nullptr},
+        {12, "FireCrackerStar", "FireCrackerBombHeart"},   {13, "FireCrackerStar", "FireCrackerBombMoon"},
+        {14, "FireCrackerStar", "FireCrackerBombStar"},    {15, "FireCrackerStar", nullptr},
+        {16, "FireCrackerNormal", "FireCrackerBombHeart"}, {17, "FireCrackerNormal", "FireCrackerBombMoon"},
+        {18, "FireCrackerNormal", "FireCrackerBombStar"},  {19, "FireCrackerNormal", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         ClearParticleScripts();

@@ -6,6 +6,8 @@
 #include "effects/skill/trails.h"
 #include "effects/starters/monster_starters.h"
 
+#include <cmath>
+
 namespace live_effect_test {
 namespace {
 
@@ -319,6 +321,30 @@ TEST_F(MonsterModelsTest, TheGlacierComesWithTwoScripts) {
     EXPECT_EQ(At(Scripts("ChaosKaraNormal1_2")[0]).y, 1500);
     EXPECT_FLOAT_EQ(Scripts("ChaosKaraNormal1_2")[0]->startDelay, 0.3f);
     EXPECT_EQ(StartChaosKaraNormalIfAny(nullptr), 1);
+}
+
+// Facing along the angle 1024 leaves a thrown model without angles, so its scatter takes random
+// ones: the Justice models land at the scatter's length from the unit, but not all on the
+// unturned point.
+TEST_F(MonsterModelsTest, AModelThrownWithoutAnglesScattersAtRandom) {
+    testing_support::ScopedRandState rand(4242);
+    monster->pX = 1000;
+    monster->pY = 2000;
+    monster->pZ = 3000;
+    monster->angleX = 0;
+    monster->angleZ = 0;
+    monster->angleY = 1024;
+    StartValentoJusticeEffect(monster.get());
+    const auto models = All<cASSAMESH>();
+    ASSERT_EQ(models.size(), 6u);
+    int unturned = 0;
+    for (const cASSAMESH* e : models) {
+        const double dx = e->Pos.x - 1000, dy = e->Pos.y - 2000, dz = e->Pos.z - 3000;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 24576.0, 64.0) << e->FileName;
+        unturned += e->Pos.x == 1000 + 24576 && e->Pos.y == 2000 && e->Pos.z == 3000;
+        EXPECT_EQ(e->Angle.y, (-1024 - 2048) & 4095) << "then faces the unit's way";
+    }
+    EXPECT_LT(unturned, 6);
 }
 
 } // namespace

@@ -295,6 +295,19 @@ TEST_F(SkillEffectDrawTest, ABeamStripRunsFromAToBAcrossTheView) {
         EXPECT_FALSE(DrawBeamStrip(&r.a, &r.b, 400, 3));
         EXPECT_EQ(MainPipeline.vertexCount, 0);
     }
+
+    // Mend: a queue without room for the whole strip takes none of it and the draw says so.
+    const struct { int freeVertices, freeFaces; } crowded[] = {{3, 2}, {4, 1}};
+    for (const auto& r : crowded) {
+        MainPipeline.BeginFrame();
+        MainPipeline.vertexCount = MainPipeline.vertexCapacity - r.freeVertices;
+        MainPipeline.faceCount = MainPipeline.faceCapacity - r.freeFaces;
+        const int vertices = MainPipeline.vertexCount, faces = MainPipeline.faceCount;
+        EXPECT_FALSE(DrawBeamStrip(&a, &b, 400, 3)) << r.freeVertices << " " << r.freeFaces;
+        EXPECT_EQ(MainPipeline.vertexCount, vertices);
+        EXPECT_EQ(MainPipeline.faceCount, faces);
+    }
+    MainPipeline.BeginFrame();
 }
 
 TEST_F(SkillEffectDrawTest, AModelDrawFadesWithinItsDrawAndPutsTheOffsetsBack) {

@@ -215,6 +215,121 @@ TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
     }
 }
 
+// Every anchor of the aging glow, tuned rows included, in hand space (x, y, z); an identity hand
+// puts it at the unit plus (x, z, y).
+TEST_F(WeaponGlowTest, EveryAgingAnchorRowLandsWhereItsItemPutsIt) {
+    const struct Case {
+        int32_t right, left;
+        int length;
+        smVEC3 hand;
+    } cases[] = {
+        // Claws of 1000: (2000, -400, 0) and their tuning.
+        {0x01020100, 0, 1000, {2000, -400, 0}},
+        {0x01021800, 0, 1000, {300, -200, 0}},
+        {0x01022A00, 0, 1000, {1300, -400, 0}},
+        {0x01021700, 0, 1000, {200, -400, 0}},
+        {0x01021200, 0, 1000, {0, -400, 0}},
+        {0x01021300, 0, 1000, {0, -400, 0}},
+        {0x01022B00, 0, 1000, {-500, 500, 0}},
+        {0x01024600, 0, 1000, {0, -400, 0}},
+        {0x01024700, 0, 1000, {0, -400, 0}},
+        // Bows of length 0 (their turned anchor is the hand itself) and their tuning.
+        {0x01060100, 0, 0, {0, 0, 0}},
+        {0x01061600, 0, 0, {-4000, 0, 0}},
+        {0x01061800, 0, 0, {-4000, 0, 0}},
+        {0x01061700, 0, 0, {-4000, -500, 0}},
+        {0x01061900, 0, 0, {-3000, 500, 0}},
+        {0x01062A00, 0, 0, {-3000, 500, 0}},
+        {0x01062E00, 0, 0, {-3000, 500, 0}},
+        {0x01064800, 0, 0, {-3000, 500, 0}},
+        {0x01062C00, 0, 0, {100, 0, 0}},
+        {0x01062D00, 0, 0, {-2000, 0, 0}},
+        {0x01062F00, 0, 0, {-3000, 0, 0}},
+        // A bow in the left hand alone, length 2560: its own tuning, any other code 3000 up.
+        {0, 0x01060700, 2560, {-2000, 3100, -500}},
+        {0, 0x01062A00, 2560, {-3000, 500, 0}},
+        {0, 0x01062C00, 2560, {100, 0, 0}},
+        {0, 0x01062D00, 2560, {-2000, 0, 0}},
+        {0, 0x01062F00, 2560, {-3000, 0, 0}},
+        {0, 0x01061600, 2560, {-4000, 0, 0}},
+        {0, 0x01061800, 2560, {-4000, 0, 0}},
+        {0, 0x01061700, 2560, {-4000, -500, 0}},
+        {0, 0x01061900, 2560, {0, 3000, 0}},
+        {0, 0x01060100, 2560, {0, 3000, 0}},
+        // Swords: a fifth back up to 5000, a quarter past it; the raised and lowered ones.
+        {0x01070100, 0, 4000, {0, 0, 3200}},
+        {0x01070100, 0, 5000, {0, 0, 4000}},
+        {0x01070100, 0, 5001, {0, 0, 3751}},
+        {0x01072C00, 0, 4000, {0, 1500, 3200}},
+        {0x01072E00, 0, 4000, {0, -1500, 3200}},
+        {0x01072F00, 0, 4000, {0, -1500, 3200}},
+        {0x01073000, 0, 4000, {0, -1500, 3200}},
+        {0x01073100, 0, 4000, {0, -1500, 3200}},
+        // The other categories.
+        {0x01040100, 0, 1000, {0, 0, 700}},
+        {0x01080100, 0, 1000, {0, 0, -400}},
+        {0x010A0100, 0, 2000, {0, 0, 1500}},
+        {0x010B0100, 0, 1000, {1000, 0, 0}},
+        {0x01010100, 0, 1000, {0, 0, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << (c.right ? c.right : c.left) << std::dec << " length " << c.length);
+        Hold(c.right, c.length, c.left, c.length);
+        auto* glow = Store(new AssaClassUpWeaponNew());
+        glow->Start(player.get(), 21, GLOW_KIND_AGING);
+        Steps(1);
+        ASSERT_EQ(Count(), 1);
+        const smVEC3 at = ScriptPos(glow->Script);
+        EXPECT_NEAR(at.x, 10000 + c.hand.x, 2);
+        EXPECT_NEAR(at.y, c.hand.z, 2);
+        EXPECT_NEAR(at.z, c.hand.y, 2);
+        InitLiveEffects();
+    }
+}
+
+// The alternate grip tips the anchor's length into the hand's y by the angle 3994, for both
+// glows, but the aging glow of daggers and braces keeps its anchor.
+TEST_F(WeaponGlowTest, TheAlternateGripTipsTheAnchor) {
+    const int s = SinTable[3994] >> 8, c = CosTable[3994] >> 8;
+    ScopedValue<int32_t> grip{player->kind6Weapon, 1};
+    const struct Case {
+        const char* name;
+        int32_t right;
+        int length;
+        bool classUp;
+        smVEC3 hand;
+    } cases[] = {
+        {"class-up sword", 0x01070100, 4000, true, {0, (-s * 3200) >> 8, (c * 3200) >> 8}},
+        {"aging sword", 0x01070100, 4000, false, {0, (-s * 3200) >> 8, (c * 3200) >> 8}},
+        {"class-up dagger", 0x010A0100, 2000, true, {0, (-s * 1000) >> 8, (c * 1000) >> 8}},
+        {"aging dagger", 0x010A0100, 2000, false, {0, 0, 1500}},
+        {"aging brace", 0x010B0100, 1000, false, {1000, 0, 0}},
+    };
+    ASSERT_LT(s, 0) << "the angle leans the other way";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Hold(k.right, k.length);
+        smVEC3 at{};
+        if (k.classUp) {
+            auto* glow = Store(new AssaClassUpWeapon());
+            glow->Start(player.get());
+            Steps(1);
+            const smVEC3 a = ScriptPos(glow->Script), b = ScriptPos(glow->Script3);
+            at = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        } else {
+            auto* glow = Store(new AssaClassUpWeaponNew());
+            glow->Start(player.get(), 21, GLOW_KIND_AGING);
+            Steps(1);
+            at = ScriptPos(glow->Script);
+        }
+        EXPECT_NEAR(at.x, 10000 + k.hand.x, 2);
+        EXPECT_NEAR(at.y, k.hand.z, 2);
+        EXPECT_NEAR(at.z, k.hand.y, 2);
+        InitLiveEffects();
+    }
+}
+
 TEST_F(WeaponGlowTest, ALeftBowsClassUpGlowTakesTheLeftHandAndItsAgingGlowTheRight) {
     // The hands set apart, at rest and as placed: the class-up glow animates its hand's bone, the
     // aging glow takes the placement as it stands.
@@ -268,6 +383,92 @@ TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
         EXPECT_EQ(steps, c.lastsSteps);
         if (c.scripted && c.lastsSteps < 5000) {
             EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        }
+        InitLiveEffects();
+    }
+}
+
+// The pull toward the destination's height: 140 of the climb per step while farther than 10000 map
+// units, 80 nearer; the shot moves 768 along the ground toward it.
+TEST_F(WeaponGlowTest, TheCircleTrapShotClimbsTowardItsDestinationsHeight) {
+    const struct Case {
+        smVEC3 to;
+        int x, y; // after the first step
+    } cases[] = {
+        {{12000 * 256, 9000 * 256, 0}, 614, 484}, // 15000 away: 400 + trunc(9000 / 15000 x 140)
+        {{3000 * 256, 4000 * 256, 0}, 460, 464},  // 5000 away: 400 + trunc(4000 / 5000 x 80)
+        {{3000 * 256, -4000 * 256, 0}, 460, 336}, // below: the climb slows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.y);
+        const smVEC3 from{0, 0, 0};
+        auto* shot = Store(new AssaCircleTrapShot());
+        shot->Start(&from, &c.to, 1);
+        Steps(1);
+        EXPECT_EQ(shot->Pos.x, c.x);
+        EXPECT_EQ(shot->Pos.y, c.y);
+        EXPECT_EQ(shot->Pos.z, 0);
+        InitLiveEffects();
+    }
+    // Straight up and far: the vertical speed grows by 140 a step until it would reach 5000, and
+    // is then cut to three quarters.
+    const smVEC3 from{0, 0, 0}, up{0, 15000 * 256, 0};
+    auto* shot = Store(new AssaCircleTrapShot());
+    shot->Start(&from, &up, 1);
+    float highest = 0.0f;
+    bool cut = false;
+    while (Count()) {
+        const float before = shot->VerticalSpeed;
+        Steps(1);
+        if (!Count()) break;
+        highest = std::max(highest, shot->VerticalSpeed);
+        if (shot->VerticalSpeed < before) {
+            EXPECT_NEAR(shot->VerticalSpeed, (before + 140.0f) * 0.75f, 1.0f);
+            cut = true;
+        }
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_LT(highest, 5000.0f);
+}
+
+// The aging glow ends with its weapon: at once when both hands are empty or the weapon in use lost
+// its glow, one step later when only a left-hand item that is not a bow is left (its scripts are
+// stopped first).
+TEST_F(WeaponGlowTest, TheAgingGlowEndsWhenTheWeaponOrItsGlowGoes) {
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+        int stepsLeft; // -1: runs on
+    } cases[] = {
+        {"a switch to a bow", [this] { Hold(0x01060100, 1000); }, -1},
+        {"a bow in the left hand", [this] { Hold(0, 0, 0x01060100, 3000); }, -1},
+        {"empty hands", [this] { Hold(0, 0); }, 0},
+        {"the weapon in use lost its glow", [this] { player->rightHand.extra[0] = 0; }, 0},
+        {"a shield alone", [this] { Hold(0, 0, 0x02010100, 1000); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(0x01070100, 4000);
+        auto* glow = Store(new AssaClassUpWeaponNew());
+        glow->Start(player.get(), 21, GLOW_KIND_AGING);
+        const int script = glow->Script;
+        Steps(1);
+        c.change();
+        Steps(1);
+        if (c.stepsLeft < 0) {
+            EXPECT_EQ(Count(), 1);
+            EXPECT_EQ(glow->Kind, GLOW_KIND_AGING);
+            EXPECT_EQ(Emitter(script).IsVisible(), 1);
+        } else {
+            EXPECT_EQ(Count(), c.stepsLeft);
+            EXPECT_EQ(Emitter(script).IsVisible(), 0);
+            EXPECT_EQ(Emitter(script).stopEmitting, 1);
+            if (c.stepsLeft) {
+                EXPECT_EQ(glow->Kind, 0);
+                EXPECT_EQ(glow->Script, -1);
+                Steps(1);
+                EXPECT_EQ(Count(), 0);
+            }
         }
         InitLiveEffects();
     }

@@ -226,6 +226,8 @@ bool DrawBeamStrip(const smVEC3* a, const smVEC3* b, int width, int material) {
     // Ends that meet on the screen give the strip no direction.
     if (length == 0.0f) return false;
     smPIPELINE& p = MainPipeline;
+    // Mend: on a nearly full queue the strip would be queued in part (a corner, a face without its
+    // texture coordinates) and still reported as queued; it is queued whole or not at all.
     if (p.vertexCount + 4 > p.vertexCapacity || p.faceCount + 2 > p.faceCapacity ||
         p.texLinkCount + 2 > PIPE_TEXLINK_MAX) {
         ++p.droppedFaces;

@@ -40,7 +40,8 @@ uint32_t SplitBase20Number(int32_t n) {
 }
 
 int StartFireCracker(smUNIT* unit, int row) {
-    // A row from a message is checked: the table has no row past 19.
+    // Mend: the row comes from another player's number, whose digits are 0xFF when it has no four
+    // base-20 digits; the table has no row past 19, so such a row would be read past its end.
     if (!unit || row < 0 || row >= FIRECRACKER_ROWS) return 0;
     if (IsEffectActive(unit, FIREWORK_BLOCKER)) return 1;
     const int rx = RandomRange(-20, 20);
