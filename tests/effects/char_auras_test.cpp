@@ -167,16 +167,21 @@ TEST_F(CharAuraTest, TheFireEnchantNamesItsScriptsByTheWeaponsPoints) {
         EXPECT_FLOAT_EQ(Emitter(aura->WeaponScript[0]).startDelay, 1.0f);
         InitLiveEffects();
     }
+    // The enchant kinds add their tail to the life given, without the default a life of 0 takes.
     const struct {
         int kind;
         const char* script;
-        int kindCode, life;
-    } others[] = {{AURA_ENCHANT_ICE, "EnchantWeaponIce", AURA_KIND_ENCHANT, 910},
-                  {AURA_ENCHANT_LIGHT, "EnchantWeaponLight", AURA_KIND_ENCHANT, 910},
-                  {AURA_ENCHANT_LIGHT_KEPT, "EnchantWeaponLight", 500, 700}};
+        int kindCode, given, life;
+    } others[] = {{AURA_ENCHANT_ICE, "EnchantWeaponIce", AURA_KIND_ENCHANT, 700, 910},
+                  {AURA_ENCHANT_LIGHT, "EnchantWeaponLight", AURA_KIND_ENCHANT, 700, 910},
+                  {AURA_ENCHANT_LIGHT_KEPT, "EnchantWeaponLight", 500, 700, 700},
+                  {AURA_ENCHANT_FIRE, "EnchantWeaponFire1", AURA_KIND_ENCHANT, 0, 210},
+                  {AURA_ENCHANT_ICE, "EnchantWeaponIce", AURA_KIND_ENCHANT, 0, 210},
+                  {AURA_ENCHANT_LIGHT_KEPT, "EnchantWeaponLight", 500, 0, 350}};
     Hold(0x01010100, 1000);
     for (const auto& o : others) {
-        cASSAChar* aura = StartAura(o.kind, 700);
+        SCOPED_TRACE(testing::Message() << o.kind << " life " << o.given);
+        cASSAChar* aura = StartAura(o.kind, o.given);
         EXPECT_EQ(aura->Kind, o.kindCode);
         EXPECT_EQ(aura->Life, o.life);
         EXPECT_EQ(ScriptName(aura->WeaponScript[0]), o.script);

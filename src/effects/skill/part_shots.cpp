@@ -253,7 +253,7 @@ void cASSAPARTSHOT::StartWithModel(const smVEC3* from, const smVEC3* to, cASSAEF
 }
 
 void cASSAPARTSHOT::SetHitTargets(smUNIT* const* targets, int count) {
-    // A caller's count is never trusted past the list's room.
+    // Mend: a caller's count past the list's room would write beyond it; the list is cut there.
     HitTargetCount = targets ? std::clamp(count, 0, SHOT_HIT_TARGET_MAX) : 0;
     for (int i = 0; i < HitTargetCount; ++i)
         HitTargets[i] = targets[i];

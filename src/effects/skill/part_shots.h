@@ -47,8 +47,8 @@ class cASSAPARTSHOT : public cAssaSkillEffect {
     int32_t ShotWidth = 0;
     int32_t ShotState = 0;
     int32_t ShotKind = 0;
-    // The carried model effect, valid only while CarriedHandle resolves: the table may delete it
-    // before the shot ends.
+    // Mend: the carried model effect is valid only while CarriedHandle resolves: the table may
+    // delete it before the shot ends, and writing its frame or position then is a use after free.
     cASSAEFFECT* Carried = nullptr;
     LiveEffectHandle CarriedHandle;
     float VelocityF[3] = {};

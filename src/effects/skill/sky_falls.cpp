@@ -10,7 +10,6 @@
 #include "units/unit.h"
 #include "world/world_services.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,11 +21,12 @@ constexpr int SKY_SOUND_IMPACT = 21;
 constexpr int SKY_SOUND_FULL = 400;
 constexpr int SKY_OPENING_MODE = 1;
 
-// Far from the player the volume formula runs to 0 and below: those play nothing, and nothing
-// plays in the opening mode.
+// Nothing plays in the opening mode.
 void PlaySkySound(int sound, int volume) {
     if (GameMode == SKY_OPENING_MODE) return;
-    volume = std::min(volume, SKY_SOUND_FULL);
+    // Mend: far from the player the volume formula runs to 0 and below; a negative volume handed
+    // on as an unsigned level would play the far meteor loudly, and a 0 would restart the shared
+    // slot silently, cutting a nearer meteor's sound. Those play nothing.
     if (volume <= 0) return;
     PlayCommonSound(sound, volume);
 }
@@ -67,7 +67,8 @@ void StartChaosKaraMeteoHit(const smVEC3& point) {
     StartParticleScript("ChaosKaraMeteoHit", point.x, point.y, point.z, 0.0f);
     const float d = PlayerDistance(point, false);
     if (d < 0.0f) return;
-    // Past 500 map units the strength would turn negative and shake the harder the farther.
+    // Mend: past 500 map units the strength turns negative and would shake the camera the harder
+    // the farther the impact; those shake nothing.
     const int strength = int((500.0f - d) / 15.0f);
     if (strength > 0) StartCameraShake(strength, 2);
 }
