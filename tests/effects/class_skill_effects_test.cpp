@@ -192,6 +192,53 @@ TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
     }
 }
 
+TEST_F(ClassSkillTest, TheHeldBlessingsRideTheRightHandAndHellAlsoTheForearm) {
+    // Bones standing off the body in their own axes (x, y, z): on the world's axes x, z, y.
+    const struct {
+        const char* name;
+        int x, y, z;
+    } bones[] = {{"Bip01 R Hand", 300, 500, 700}, {"Bip01 R Forearm", 100, 200, 400}};
+    for (const auto& b : bones) {
+        auto* bone = new smMESH();
+        std::strcpy(bone->name, b.name);
+        Mat256Identity(bone->nodeMatrix);
+        bone->nodeMatrix.m[3][0] = b.x;
+        bone->nodeMatrix.m[3][1] = b.y;
+        bone->nodeMatrix.m[3][2] = b.z;
+        body.AddMesh(bone);
+    }
+    const auto expectOn = [&](int script, int bone) {
+        const smVEC3 at = ScriptPos(script);
+        EXPECT_EQ(at.x, player->pX + bones[bone].x);
+        EXPECT_EQ(at.y, player->pY + bones[bone].z);
+        EXPECT_EQ(at.z, player->pZ + bones[bone].y);
+    };
+    auto* triumph = Store(new AssaSkillTriumphOfValhallaPart());
+    triumph->Start(player.get(), 10);
+    EXPECT_EQ(triumph->TraceBone2, nullptr);
+    EXPECT_EQ(triumph->Script2, -1);
+    Steps(1);
+    expectOn(triumph->Script, 0);
+    ClearTable();
+    auto* hell = Store(new AssaSkillTriumphOfValhallaPart());
+    hell->StartHell(player.get(), 10);
+    Steps(1);
+    expectOn(hell->Script, 0);
+    expectOn(hell->Script2, 1);
+    ClearTable();
+    // Without a body model both scripts stay where they started, 10000 above the character.
+    player->bodyModel = nullptr;
+    auto* bare = Store(new AssaSkillTriumphOfValhallaPart());
+    bare->StartHell(player.get(), 10);
+    Steps(2);
+    for (int script : {bare->Script, bare->Script2}) {
+        const smVEC3 at = ScriptPos(script);
+        EXPECT_EQ(at.x, player->pX);
+        EXPECT_EQ(at.y, player->pY + 10000);
+        EXPECT_EQ(at.z, player->pZ);
+    }
+}
+
 TEST_F(ClassSkillTest, VanishHoldsItsScriptOnThePikemanWhileBothLive) {
     auto other = MakeUnit(9, 0, 0, 0);
     Ready(other.get());

@@ -7,6 +7,7 @@
 
 #include "effects/skill/tier5_effects.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class Tier5Test : public SkillClassFixture {
              {"light3_01.bmp", "light3_02.bmp", "light3_03.bmp", "light3_04.bmp", "shield1.bmp"})
             game.dir().write(std::string("effect/assaeffect/") + name, image_files::SolidBmp(2, 2, 0xFFFFFF));
         InitLiveEffects();
+    }
+    // A bone-script effect of ten seconds started on the player.
+    template <class T> T* StartOn() {
+        auto* e = Store(new T());
+        e->Start(player.get(), 10);
+        return e;
     }
 };
 
@@ -188,6 +195,64 @@ TEST_F(Tier5Test, BoneScriptsEndWithTheirOwnerAndOnlyPowerEnhancementEndsInTown)
     auto* power = Store(new AssaSkill5PowerEnhance());
     power->Start(player.get(), 10);
     EXPECT_EQ(power->Kind, SKILL5_POWER_ENHANCE);
+}
+
+TEST_F(Tier5Test, BoneScriptsRideTheirBoneAndStayWhereTheyStartedWithoutOne) {
+    // Bones that stand off the body by (300, 500, 700) in their own axes: on the world's axes that
+    // is x + 300, y + 700 (the bone's third axis), z + 500.
+    for (const char* name : {"Bip weapon01", "Bip01 L Hand"}) {
+        auto* bone = new smMESH();
+        std::strcpy(bone->name, name);
+        Mat256Identity(bone->nodeMatrix);
+        bone->nodeMatrix.m[3][0] = 300;
+        bone->nodeMatrix.m[3][1] = 500;
+        bone->nodeMatrix.m[3][2] = 700;
+        body.AddMesh(bone);
+    }
+    const struct Case {
+        const char* name;
+        std::function<cAssaBoneScripts*()> start;
+        const char* bone;
+    } cases[] = {
+        {"Power Enhancement", [&] { return StartOn<AssaSkill5PowerEnhance>(); }, "Bip weapon01"},
+        {"Evade Shot", [&] { return StartOn<AssaSkill5EvadeShotWeapon>(); }, "Bip weapon01"},
+        {"Crescent Moon", [&] { return StartOn<AssaSkill5CrescentMoonWeapon>(); }, "Bip weapon01"},
+        {"Holy Benedic on the left hand", [&] { return StartOn<AssaSkill5HolyBenedicLHand>(); },
+         "Bip01 L Hand"},
+        {"Final Spear",
+         [&] {
+             auto* e = Store(new AssaSkill5FinalSpearWeapon());
+             e->Start(player.get(), 10, "FinalSpearA", "FinalSpearB");
+             return e;
+         },
+         "Bip weapon01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAssaBoneScripts* e = c.start();
+        ASSERT_NE(e->TraceBone, nullptr);
+        EXPECT_STREQ(e->TraceBone->name, c.bone);
+        Steps(1);
+        const smVEC3 want{player->pX + 300, player->pY + 700, player->pZ + 500};
+        for (int script : {e->Script, e->Script2}) {
+            const smVEC3 at = ScriptPos(script);
+            EXPECT_EQ(at.x, want.x);
+            EXPECT_EQ(at.y, want.y);
+            EXPECT_EQ(at.z, want.z);
+        }
+        ClearTable();
+    }
+    // A character without a body model: both scripts stay where they started, 10000 above him.
+    player->bodyModel = nullptr;
+    cAssaBoneScripts* e = StartOn<AssaSkill5EvadeShotWeapon>();
+    EXPECT_EQ(e->TraceBone, nullptr);
+    Steps(3);
+    for (int script : {e->Script, e->Script2}) {
+        const smVEC3 at = ScriptPos(script);
+        EXPECT_EQ(at.x, player->pX);
+        EXPECT_EQ(at.y, player->pY + 10000);
+        EXPECT_EQ(at.z, player->pZ);
+    }
 }
 
 TEST_F(Tier5Test, TheHyperSonicGlowEndsWhenItsTimeIsOverOrInTown) {

@@ -83,16 +83,23 @@ EffectTextureAnimation* Animation(EffectScriptBuilder& b) {
     return nullptr;
 }
 
+// Every function answers one value without pushing any: the interpreter hands back the top slot,
+// which is the call's last argument. A call without arguments answers nothing (the slot below the
+// call is not the script's to read).
+int Answer(lua_State* L) {
+    return lua_gettop(L) > 0 ? 1 : 0;
+}
+
 int LuaBegin(lua_State* L) {
     // A second argument changes nothing: one run leaves the state two would.
     if (const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr)
         Builder(L).Begin(name);
-    return 0;
+    return Answer(L);
 }
 
 int LuaEnd(lua_State* L) {
     Builder(L).End();
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitPos(lua_State* L) {
@@ -104,7 +111,7 @@ int LuaInitPos(lua_State* L) {
         for (int i = 0; i < 3; ++i)
             e->offset[i] = p[i];
     }
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitColor(lua_State* L) {
@@ -117,7 +124,7 @@ int LuaInitColor(lua_State* L) {
         for (int i = 0; i < 4; ++i)
             p->colourLow[i] = p->colourHigh[i] = c[i];
     }
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitSize(lua_State* L) {
@@ -143,32 +150,32 @@ int LuaInitSize(lua_State* L) {
             p->sizeHigh[1] = Number(L, 4);
         }
     }
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitMeshName(lua_State* L) {
     EffectScriptBuilder& b = Builder(L);
     const int n = lua_gettop(L);
-    if ((n != 1 && n != 2) || b.CurrentKind() != EFFECT_KIND_MESH || !b.CurrentElement()) return 0;
+    if ((n != 1 && n != 2) || b.CurrentKind() != EFFECT_KIND_MESH || !b.CurrentElement()) return Answer(L);
     const char* mesh = String(L, 1);
     const char* skeleton = n == 2 ? String(L, 2) : nullptr;
-    if (!mesh || (n == 2 && !skeleton)) return 0;
+    if (!mesh || (n == 2 && !skeleton)) return Answer(L);
     std::string meshName, skeletonName;
-    if (!b.PrefixedName(mesh, &meshName)) return 0;
-    if (skeleton && !b.PrefixedName(skeleton, &skeletonName)) return 0;
+    if (!b.PrefixedName(mesh, &meshName)) return Answer(L);
+    if (skeleton && !b.PrefixedName(skeleton, &skeletonName)) return Answer(L);
     HoEffectMeshModel& m = static_cast<HoEffectMeshController*>(b.CurrentElement())->model;
     m.meshFile = meshName;
     if (skeleton) m.skeletonFile = skeletonName;
     m.visible = 1;
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitMaxFrame(lua_State* L) {
     EffectScriptBuilder& b = Builder(L);
-    if (b.CurrentKind() != EFFECT_KIND_MESH || !b.CurrentElement()) return 0;
+    if (b.CurrentKind() != EFFECT_KIND_MESH || !b.CurrentElement()) return Answer(L);
     static_cast<HoEffectMeshController*>(b.CurrentElement())->model.frameLength =
         EffectClampInt(double(Number(L, 1)) * 160.0, 2147483520.0);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitLoop(lua_State* L) {
@@ -178,7 +185,7 @@ int LuaInitLoop(lua_State* L) {
         p->emitLoops = count;
     else if (Visual(b))
         b.CurrentElement()->loopCount = count;
-    return 0;
+    return Answer(L);
 }
 
 // The texture of the open element; false when the call does not apply.
@@ -200,20 +207,22 @@ bool SetTexture(EffectScriptBuilder& b, const char* file) {
 
 int LuaInitTextureName(lua_State* L) {
     SetTexture(Builder(L), String(L, 1));
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitAniTextureName(lua_State* L) {
     EffectScriptBuilder& b = Builder(L);
     const char* file = String(L, 1);
-    if (!SetTexture(b, file)) return 0;
+    if (!SetTexture(b, file)) return Answer(L);
     EffectTextureAnimation* a = Animation(b);
-    if (!a) return 0; // a particle system keeps the single name
+    if (!a) return Answer(L); // a particle system keeps the single name
     const int32_t count = Integer(L, 2);
     const float delay = Number(L, 3);
+    // Mend: the count comes from the script unbounded; a huge one would make millions of names
+    // (and stall or exhaust memory), so past the limit the single name stays.
     if (count > EffectScriptBuilder::ANIMATION_FRAMES_MAX) {
         b.NoteOnce(NOTE_FRAMES, "texture animation of too many frames refused");
-        return 0;
+        return Answer(L);
     }
     const char* dot = std::strrchr(file, '.');
     const std::string stem(file, dot ? size_t(dot - file) : std::strlen(file));
@@ -221,7 +230,7 @@ int LuaInitAniTextureName(lua_State* L) {
     std::vector<std::string> names;
     for (int32_t i = 1; i <= count; ++i) {
         std::string name;
-        if (!b.PrefixedName((stem + std::to_string(i) + ext).c_str(), &name)) return 0;
+        if (!b.PrefixedName((stem + std::to_string(i) + ext).c_str(), &name)) return Answer(L);
         names.push_back(std::move(name));
     }
     a->files = std::move(names);
@@ -229,12 +238,12 @@ int LuaInitAniTextureName(lua_State* L) {
     a->frameCount = count > 0 ? count : 0;
     a->frameDelay = delay;
     a->frameTimer = 0.0f;
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitStartDelayTime(lua_State* L) {
     if (HoEffectModelInterface* v = Visual(Builder(L))) v->startDelay = Number(L, 1);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitEndTime(lua_State* L) {
@@ -253,22 +262,22 @@ int LuaInitEndTime(lua_State* L) {
             p->lifeHigh = Number(L, 2);
         }
     }
-    return 0;
+    return Answer(L);
 }
 
 int AddColourEvent(lua_State* L, bool fade) {
     EffectScriptBuilder& b = Builder(L);
-    if (lua_gettop(L) != 5 || !b.CurrentElement()) return 0;
+    if (lua_gettop(L) != 5 || !b.CurrentElement()) return Answer(L);
     if (!KindIn(b.CurrentKind(),
                 {EFFECT_KIND_MESH, EFFECT_KIND_TEXTURE, EFFECT_KIND_AXIAL, EFFECT_KIND_PARTICLE}))
-        return 0;
+        return Answer(L);
     auto e = std::make_unique<HoEffectEventColor>();
     e->time = Number(L, 1);
     e->fade = fade ? 1 : 0;
     for (int i = 0; i < 4; ++i)
         e->low[i] = e->high[i] = Number(L, 2 + i);
     b.CurrentElement()->AddEvent(std::move(e));
-    return 0;
+    return Answer(L);
 }
 int LuaEventColor(lua_State* L) {
     return AddColourEvent(L, false);
@@ -279,18 +288,18 @@ int LuaEventFadeColor(lua_State* L) {
 
 int AddSizeEvent(lua_State* L, bool fade) {
     EffectScriptBuilder& b = Builder(L);
-    if (lua_gettop(L) != 4 || !b.CurrentElement()) return 0;
+    if (lua_gettop(L) != 4 || !b.CurrentElement()) return Answer(L);
     const bool fits =
         fade ? KindIn(b.CurrentKind(), {EFFECT_KIND_TEXTURE, EFFECT_KIND_AXIAL, EFFECT_KIND_PARTICLE})
              : KindIn(b.CurrentKind(), {EFFECT_KIND_MESH, EFFECT_KIND_TEXTURE, EFFECT_KIND_AXIAL});
-    if (!fits) return 0;
+    if (!fits) return Answer(L);
     auto e = std::make_unique<HoEffectEventSize>();
     e->time = Number(L, 1);
     e->fade = fade ? 1 : 0;
     for (int i = 0; i < 3; ++i)
         e->low[i] = e->high[i] = Number(L, 2 + i);
     b.CurrentElement()->AddEvent(std::move(e));
-    return 0;
+    return Answer(L);
 }
 int LuaEventSize(lua_State* L) {
     return AddSizeEvent(L, false);
@@ -328,7 +337,7 @@ int LuaInitSpawnBoundingBox(lua_State* L) {
     for (int i = 0; i < 6; ++i)
         v[i] = Number(L, 1 + i);
     SetSpawnVolume(L, std::make_unique<HoEffectBoundingBox>(), v, v, 6);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitSpawnBoundingSphere(lua_State* L) {
@@ -339,7 +348,7 @@ int LuaInitSpawnBoundingSphere(lua_State* L) {
     all[0] = v[0];
     all[1] = v[1];
     SetSpawnVolume(L, std::move(s), all, v, 2);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitSpawnBoundingDoughnut(lua_State* L) {
@@ -355,35 +364,35 @@ int LuaInitSpawnBoundingDoughnut(lua_State* L) {
     all[7] = v[1];
     // The call sets the jitter ranges and the radius range: the ring's first eight fields.
     SetSpawnVolume(L, std::move(d), all, all, 8);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitParticleType(lua_State* L) {
     HoEffectParticleController* p = Particles(Builder(L));
     const char* name = String(L, 1);
-    if (!p || !name) return 0;
+    if (!p || !name) return Answer(L);
     if (SameWord(name, "BillboardDefault")) p->particleType = EFFECT_PARTICLE_FACING;
     if (SameWord(name, "BillboardAxial")) p->particleType = EFFECT_PARTICLE_AXIAL;
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitVelocityType(lua_State* L) {
     HoEffectParticleController* p = Particles(Builder(L));
     const char* name = String(L, 1);
-    if (!p || !name) return 0;
+    if (!p || !name) return Answer(L);
     if (SameWord(name, "Random")) p->velocityType = EFFECT_VELOCITY_RANDOM;
     if (SameWord(name, "CurPos")) p->velocityType = EFFECT_VELOCITY_FROM_POSITION;
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitParticleNum(lua_State* L) {
     if (HoEffectParticleController* p = Particles(Builder(L))) p->particleCount = Number(L, 1);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitEmitRate(lua_State* L) {
     if (HoEffectParticleController* p = Particles(Builder(L))) p->emitRate = Number(L, 1);
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitVelocity(lua_State* L) {
@@ -392,19 +401,19 @@ int LuaInitVelocity(lua_State* L) {
             p->velocityLow[i] = Number(L, 1 + 2 * i);
             p->velocityHigh[i] = Number(L, 2 + 2 * i);
         }
-    return 0;
+    return Answer(L);
 }
 
 int LuaInitAxialPos(lua_State* L) {
     EffectScriptBuilder& b = Builder(L);
-    if (b.CurrentKind() != EFFECT_KIND_AXIAL || !b.CurrentElement()) return 0;
+    if (b.CurrentKind() != EFFECT_KIND_AXIAL || !b.CurrentElement()) return Answer(L);
     HoEffectBillboardAxialModel& m =
         static_cast<HoEffectBillboardAxialController*>(b.CurrentElement())->model;
     for (int i = 0; i < 3; ++i) {
         m.axisStart[i] = Number(L, 1 + i);
         m.axisEnd[i] = Number(L, 4 + i);
     }
-    return 0;
+    return Answer(L);
 }
 
 struct BlendName {
@@ -417,7 +426,7 @@ constexpr BlendName BlendNames[] = {{"Alpha", 1}, {"Color", 2},    {"Shadow", 3}
 int LuaInitBlendType(lua_State* L) {
     EffectScriptBuilder& b = Builder(L);
     const char* name = String(L, 1);
-    if (!name) return 0;
+    if (!name) return Answer(L);
     for (const BlendName& n : BlendNames)
         if (SameWord(name, n.name)) {
             if (HoEffectModelInterface* v = Visual(b))
@@ -425,7 +434,7 @@ int LuaInitBlendType(lua_State* L) {
             else if (HoEffectParticleController* p = Particles(b))
                 p->blendType = n.value;
         }
-    return 0;
+    return Answer(L);
 }
 
 struct ScriptFunction {
@@ -652,7 +661,8 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::BuildText(const char* text, si
     Discard();
     scriptName_ = name ? name : "";
     const bool ran = Run(text, size, scriptName_.c_str());
-    // An element left open at the end belongs to no model: it goes with the failed build's model.
+    // Mend: an element left open at the end belongs to no model; kept, the next script's first
+    // End would put it into that script's model. It is dropped here.
     currentElement_.reset();
     currentKind_ = EFFECT_KIND_NONE;
     std::unique_ptr<EffectModel> model = std::move(currentModel_);
@@ -667,11 +677,12 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::Build(const char* path) {
     std::vector<char> text;
     if (!ReadScript(path, &text)) {
         Discard();
-        // Departure: a missing file is logged, not boxed. The sample folder holds few of the
-        // scripts the skills name, and a modal box at every cast of such a skill would hold the
-        // frame loop (and the server's link) until it is answered.
+        // A file that cannot be loaded fails as a script that does not parse: the same box, with
+        // the loader's message, at every attempt.
+        const std::string message = std::string("cannot read ") + path;
+        MessageBoxA(nullptr, message.c_str(), SCRIPT_ERROR_CAPTION, MB_OK);
         if (failedNames_.insert(path).second)
-            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): cannot read the file", path);
+            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): %s", path, message.c_str());
         return nullptr;
     }
     return BuildText(text.data(), text.size(), path);

@@ -97,7 +97,7 @@ void AssaSkillShamanDark::Main() {
         StopParticleEmit(Script2);
         Script2 = -1;
     }
-    // A target that has left the table takes no hit.
+    // Mend: a target that has left the table takes no hit (its slot may hold a stranger now).
     if (!targetHere) return;
     smUNIT* t = TargetUnit;
     if (HitCode == SHAMAN_HIT_NAJAN) {
@@ -153,7 +153,8 @@ void AssaSkillTriumphOfValhallaShot::Main() {
             StopParticleScript(Script);
             Script = -1;
         }
-        // A target that has left the table gets no blessing.
+        // Mend: a target that has left the table gets no blessing (its slot may hold a stranger
+        // now); the shot ends there rather than home on the slot.
         if (targetHere) StartTriumphOfValhallaEffect(TargetUnit, EffectSeconds);
         Frame = Life;
         return;

@@ -262,10 +262,14 @@ TEST_F(EffectScriptBuilderTest, EveryFailedBuildShowsItsOwnMessageBox) {
     ScopedBoxDisplay display;
     EXPECT_TRUE(Build("Begin('Parent') End()", "good.lua"));
     EXPECT_TRUE(ShownBoxes.empty());
-    // Departure (commented in the builder): a missing file is logged only, so that a skill whose
-    // script the folder lacks does not stop play with a box at every cast.
-    EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\absent.lua"));
-    EXPECT_TRUE(ShownBoxes.empty());
+    // A missing file fails as a broken one does: one box per attempt, naming the file.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\absent.lua"));
+        ASSERT_EQ(ShownBoxes.size(), size_t(attempt)) << "one box per attempt";
+        EXPECT_EQ(ShownBoxes.back().owner, nullptr);
+        EXPECT_EQ(ShownBoxes.back().caption, "File: Lua Syntax Error");
+        EXPECT_NE(ShownBoxes.back().text.find("absent.lua"), std::string::npos) << ShownBoxes.back().text;
+    }
 }
 
 TEST_F(EffectScriptBuilderTest, GlobalsLastFromOneScriptToTheNext) {
@@ -293,6 +297,28 @@ TEST_F(EffectScriptBuilderTest, ElementsWithoutAParentAreDroppedAndABuildWithout
     EXPECT_TRUE(open->elements.empty());
     EXPECT_EQ(GetEffectScriptBuilder()->CurrentKind(), EFFECT_KIND_NONE);
     EXPECT_EQ(GetEffectScriptBuilder()->CurrentElement(), nullptr);
+}
+
+TEST_F(EffectScriptBuilderTest, EachFunctionAnswersItsLastArgument) {
+    // A script reads what a call answers: the last argument it gave, or nothing without one.
+    const struct {
+        const char* call;
+        const char* answer;
+    } cases[] = {
+        {"Begin('Billboard', 7)", "7"},
+        {"InitPos(1, 2, 3)", "3"},
+        {"InitColor(9, 8, 7, 6)", "6"},
+        {"InitSize(4, 5)", "5"},
+        {"InitTextureName('a.bmp')", "'a.bmp'"},
+        {"EventColor(1, 2, 3)", "3"},
+        {"InitBlendType('NoSuchBlend')", "'NoSuchBlend'"},
+        {"End()", "nil"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("Begin('Parent') local got = ") + c.call +
+                                   " assert(got == " + c.answer + ", tostring(got)) End() End()";
+        EXPECT_TRUE(Build(script, "answer.lua")) << c.call;
+    }
 }
 
 TEST_F(EffectScriptBuilderTest, AnEmptyModelIsInactiveFromTheStart) {
