@@ -135,7 +135,8 @@ void HoEffectType_RegenerationField::Init(smUNIT* character) {
             StartParticleScript("Skill4RegenerationField", character->pX, character->pY, character->pZ, 0.0f);
     if (!mesh || particleScript < 0) {
         alive = 0;
-        // A field that cannot show its mesh ends as it would later: its script stops emitting.
+        // Mend: a field that ends at its start would leave its script emitting with no one to stop
+        // it; it stops emitting as at the field's normal end.
         if (particleScript >= 0) StopParticleEmit(particleScript);
         particleScript = -1;
     }

@@ -65,6 +65,9 @@ bool WingCarrierReady(const smUNIT& unit) {
 
 } // namespace
 
+// Mend: the owner is a slot of the unit table; once that slot holds another character (another
+// server id), following it would show this character's effect on a stranger, so the owner counts
+// as gone.
 smUNIT* HoEffectTypeInterface::CurrentOwner() {
     if (followPlayer_) {
         owner = PlayerUnit;
@@ -347,8 +350,8 @@ void HoEffectType_FireShot::Main(float) {
     if (running)
         SetParticleScriptPos(particleScript, current[0] * 256.0f, current[1] * 256.0f, current[2] * 256.0f);
     if (SquaredDistance(current, target) >= kArrivedSquared) return;
-    // A script that has died on the way leaves nothing to burst: the shot still ends where it
-    // arrives instead of flying on past its target for ever.
+    // Mend: a script that has died on the way leaves nothing to burst; kept alive until its script
+    // runs, the shot would fly on past its target for ever. It ends where it arrives.
     alive = 0;
     if (!running) return;
     StopParticleEmit(particleScript);

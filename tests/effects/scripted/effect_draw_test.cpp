@@ -162,6 +162,14 @@ TEST_F(EffectDrawTest, AnAxialStreakIsTwiceItsSizeWideAndBeginsBeforeItsStart) {
     EXPECT_EQ(Extent(4, &smPIPE_VERTEX::y, &low), 50 * kMap);
     EXPECT_EQ(low, -10 * kMap);
     EXPECT_EQ(Triangles(), 2);
+    // Laid across the view instead, the streak begins before its start along x.
+    q.end[1] = 0;
+    q.end[0] = 40;
+    ASSERT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Extent(4, &smPIPE_VERTEX::y), 20 * kMap);
+    EXPECT_EQ(Extent(4, &smPIPE_VERTEX::x, &low), 50 * kMap);
+    EXPECT_EQ(low, -10 * kMap);
+    EXPECT_EQ(Triangles(), 2);
     // An end behind the near limit: nothing, but not a refusal.
     q.end[2] = 5;
     EXPECT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));

@@ -15,6 +15,7 @@
 #include "world/field_record.h"
 #include "world/world_services.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -418,6 +419,40 @@ TEST_F(EffectTypesTest, ASummonAppearsIdlesFollowsAndFadesOutInATown) {
     EXPECT_EQ(t.opacity, 60.0f);
     EXPECT_GE(steps, 19) << "fading from 80 to 60 a step at a time";
     a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, AFollowingSummonClosesAFifteenthOfItsGapUntilWithin300) {
+    smMODEL body;
+    TestSummon t(a.get(), &body, SUMMON_MUSPEL);
+    for (int i = 0; i < 300 && t.state != HoEffectType_MusPel::IDLE; ++i)
+        t.Main(kTypeStep);
+    ASSERT_EQ(t.state, HoEffectType_MusPel::IDLE);
+    smMOTIONDEF walk;
+    walk.stateCode = MOTION_STATE_WALK;
+    a->motion = &walk;
+    a->pX = t.position[0] + 6000;
+    a->pZ = t.position[2] - 3000;
+    t.Main(kTypeStep);
+    ASSERT_EQ(t.state, HoEffectType_MusPel::FOLLOW);
+    a->motion = &stand;
+    int steps = 0;
+    for (; steps < 200 && t.state == HoEffectType_MusPel::FOLLOW; ++steps) {
+        const double gx = double(a->pX) - t.position[0], gz = double(a->pZ) - t.position[2];
+        const double gap = std::sqrt(gx * gx + gz * gz);
+        const bool far = gap > 300.0;
+        const int x = t.position[0], z = t.position[2];
+        t.Main(kTypeStep);
+        if (far) {
+            EXPECT_EQ(t.position[0] - x, int(gx / gap * gap / 15.0)) << "step " << steps;
+            EXPECT_EQ(t.position[2] - z, int(gz / gap * gap / 15.0)) << "step " << steps;
+            EXPECT_EQ(t.state, HoEffectType_MusPel::FOLLOW);
+        } else {
+            EXPECT_EQ(t.position[0], x) << "within 300 it stops";
+            EXPECT_EQ(t.state, HoEffectType_MusPel::IDLE);
+        }
+    }
+    EXPECT_EQ(t.state, HoEffectType_MusPel::IDLE);
+    EXPECT_GT(steps, 30) << "a fifteenth of the gap at a time";
 }
 
 TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
