@@ -137,6 +137,20 @@ TEST_F(SkillEffectRecordsTest, ImageAnimationRunsInItsThreeOrders) {
         EXPECT_EQ(seen, c.frames);
         EndSkillEffectRecord(&r);
     }
+    // The forward order of a single image steps one past its table: that frame shows no image
+    // read from beyond it, and the next step comes back to the image.
+    static const int32_t one[1] = {21};
+    SkillEffectRecord& single = Face(ENDLESS_LIFE);
+    single.AniImages = one;
+    single.AniCount = 1;
+    single.AniDelay = 1;
+    single.AniMode = 1;
+    Updates(1);
+    EXPECT_EQ(single.AniFrame, 1);
+    EXPECT_EQ(single.Face.material, 7);
+    Updates(1);
+    EXPECT_EQ(single.AniFrame, 0);
+    EXPECT_EQ(single.Face.material, 21);
 }
 
 TEST_F(SkillEffectRecordsTest, FadesGrowthAndShrinkWorkOnFacesAndModels) {
