@@ -113,6 +113,45 @@ TEST_F(EffectResourcesTest, TheScanRegistersImagesModelsAndSkeletonPairsInFolder
     EXPECT_EQ(GetEffectResource("missing.tga", 4), nullptr);
 }
 
+TEST_F(EffectResourcesTest, AnSmdAloneNamesItsModelWithAseAndMakesAModelFolder) {
+    Text("effect/assaeffect/smd/Solo.smd", "the binary form of a model");
+    Image("effect/assaeffect/smd/skin2.tga");
+    Text("effect/assaeffect/bones/b_Big_Wing.ase", BonedModel());
+    ScanEffectResources();
+    EXPECT_EQ(Records(),
+              (std::vector<std::string>{"b_Big_Wing.ase 400", "Big_Wing.ase 300", "Solo.ase 200"}));
+    EXPECT_STREQ(EffectResources[2].path, "Effect\\AssaEffect\\smd\\Solo.ase");
+    EXPECT_TRUE(IsModelFolder("Effect\\AssaEffect\\smd\\*.*"));
+    ClearEffectResources();
+    EXPECT_EQ(EffectResourceCount, 0);
+    EXPECT_EQ(GetEffectResource("Big_Wing.ase", 1), nullptr) << "a cleared registry knows nothing";
+}
+
+TEST_F(EffectResourcesTest, TheFirstImageOfANameWinsItsLookups) {
+    Image("effect/assaeffect/a1/dup.tga");
+    Image("effect/assaeffect/a2/dup.tga");
+    ScanEffectResources();
+    ASSERT_EQ(EffectResourceCount, 2) << "images are not tested for duplicates";
+    EXPECT_EQ(GetEffectResource("DUP.tga", 4), EffectResources[0].handle);
+}
+
+TEST_F(EffectResourcesTest, ALookupLoadsWhatTheScanLeftUnloaded) {
+    ScopedValue<int> preload{EffectResourcePreload, 0};
+    Text("effect/assaeffect/bones/b_Walker.ASE", BonedModel());
+    Image("effect/assaeffect/flare.tga");
+    ScanEffectResources();
+    ASSERT_EQ(Records(), (std::vector<std::string>{"b_Walker.ase 400", "Walker.ase 300", "flare.tga 100"}));
+    for (int i = 0; i < EffectResourceCount; ++i)
+        EXPECT_EQ(EffectResources[i].loaded, 0) << EffectResources[i].name;
+    smMODEL* walker = GetEffectModel("walker.ase", 1);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(EffectResources[0].loaded, 1) << "the skeleton before it is loaded first";
+    EXPECT_EQ(walker->skeleton, EffectResources[0].handle);
+    EXPECT_EQ(EffectResources[2].loaded, 0);
+    EXPECT_GT(GetEffectImage("flare.tga", 4), 0);
+    EXPECT_EQ(EffectResources[2].loaded, 1);
+}
+
 TEST_F(EffectResourcesTest, EveryLookupSetsTheBlendKindForAllItsUsers) {
     Image("effect/assaeffect/flare.tga");
     Text("effect/assaeffect/models/Spin.ase", BoxModel());

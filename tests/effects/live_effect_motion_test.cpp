@@ -53,6 +53,14 @@ TEST_F(LiveEffectMotionTest, GrowAndShrinkTakeTheirStepFromTheLife) {
     e->SizeStepW = e->SizeStepH = 600;
     MoveLiveEffect(e);
     EXPECT_EQ(e->SizeW, 1600);
+    // Width and height each take their own step.
+    cASSAEFFECT* flat = Face(100);
+    flat->SizeW = 1000;
+    flat->SizeH = 500;
+    flat->MoveCode = int32_t(MOVE_SHRINK);
+    Steps(1);
+    EXPECT_EQ(flat->SizeW, 990);
+    EXPECT_EQ(flat->SizeH, 495);
 }
 
 TEST_F(LiveEffectMotionTest, AProjectileMovesAlongItsOrbitVectorAndFallsAlongAParabola) {
@@ -71,6 +79,26 @@ TEST_F(LiveEffectMotionTest, AProjectileMovesAlongItsOrbitVectorAndFallsAlongAPa
     }
     EXPECT_LT(e->Pos.y, 15000) << "past the top it falls";
     EXPECT_EQ(e->OrbitAngle, 0) << "the angle does not advance";
+}
+
+TEST_F(LiveEffectMotionTest, AProjectileIsTheOnlyMotionOfItsWordAndTurnsItsWholeRadius) {
+    // Its word has the homing nibble on, and an orbit speed: neither is applied.
+    cASSAEFFECT* e = Face(200);
+    e->MoveCode = MOVE_PROJECTILE;
+    e->OrbitRadius = {0, 5120};
+    e->OrbitSpeed = 100;
+    e->HomingSteps = 1;
+    Steps(1);
+    EXPECT_EQ(e->Pos.z, 5120);
+    EXPECT_EQ(e->OrbitAngle, 0);
+    // At a quarter turn the x component of the radius turns to minus z.
+    cASSAEFFECT* side = Face(200);
+    side->MoveCode = MOVE_PROJECTILE;
+    side->OrbitRadius = {512, 0};
+    side->OrbitAngle = 1024;
+    Steps(1);
+    EXPECT_NEAR(side->Pos.x, 0, 1);
+    EXPECT_EQ(side->Pos.z, -512);
 }
 
 TEST_F(LiveEffectMotionTest, SpinTurnsEachAxisAndTheHoldSpeedKeepsTheYAngle) {
@@ -178,6 +206,21 @@ TEST_F(LiveEffectMotionTest, DriftTurnsTheVelocityByTheAnglesReducedToOneTurn) {
     EXPECT_EQ(e->Pos.x, (8192 * (SinTable32K[1024] >> 2)) >> 13);
     EXPECT_EQ(e->Pos.y, 0);
     EXPECT_EQ(e->Pos.z, 0);
+    // Every angle is reduced and kept so.
+    cASSAEFFECT* all = Face(100);
+    all->Angle = {4096 + 1024, 8192, -4096};
+    DriftEffect(all);
+    EXPECT_EQ(all->Angle.x, 1024);
+    EXPECT_EQ(all->Angle.y, 0);
+    EXPECT_EQ(all->Angle.z, 0);
+    // Each product is shifted on its own: two products of less than one unit add to nothing.
+    cASSAEFFECT* small = Face(100);
+    small->Velocity = {1, 1, 0};
+    small->Angle.z = 512;
+    DriftEffect(small);
+    EXPECT_EQ(small->Pos.x, 0);
+    EXPECT_EQ(small->Pos.y, 0);
+    EXPECT_EQ(small->Pos.z, 0);
 }
 
 TEST_F(LiveEffectMotionTest, AnOrbitCirclesItsStartOrItsOwner) {
@@ -220,7 +263,9 @@ TEST_F(LiveEffectMotionTest, SetEffectOrbitPlacesTheEffectOnItsCircle) {
     for (int angle : {0, 1024, 2048, 4096 + 512}) {
         cASSAEFFECT e;
         e.Pos = {100, 0, 100};
+        e.OrbitRadius.x = 77;
         EXPECT_EQ(SetEffectOrbit(&e, 2048, angle), 1);
+        EXPECT_EQ(e.OrbitRadius.x, 77) << "the x component keeps its value";
         EXPECT_EQ(e.OrbitAngle, angle);
         EXPECT_EQ(e.OrbitRadius.z, 2048);
         const int a = angle & 4095;
@@ -240,6 +285,14 @@ TEST_F(LiveEffectMotionTest, ScatterMovesOnceByItsVectorTurnedByTheAngles) {
     ScatterEffect(&turned);
     EXPECT_NEAR(turned.Pos.x, 4096, 1);
     EXPECT_NEAR(turned.Pos.z, 0, 1);
+    // The z angle takes no part.
+    cASSAEFFECT rolled;
+    rolled.ScatterVec.x = 4096;
+    rolled.Angle.z = 1024;
+    ScatterEffect(&rolled);
+    EXPECT_EQ(rolled.Pos.x, 4096);
+    EXPECT_EQ(rolled.Pos.y, 0);
+    EXPECT_EQ(rolled.Angle.z, 1024);
     cASSAEFFECT random;
     random.ScatterVec.z = 4096;
     ScatterEffect(&random);
@@ -311,13 +364,28 @@ TEST_F(LiveEffectMotionTest, TurningAroundACentreUsesTheStartOrTheRaisedOwner) {
     EXPECT_NEAR(std::abs(tilted->Pos.x - 1000), 512, 1);
     EXPECT_NEAR(tilted->Pos.y, 2000, 1);
     EXPECT_NEAR(tilted->Pos.z, 3000, 1);
+
+    // The heading wraps within one turn; a quarter about x alone lifts a vector along z.
+    cASSAEFFECT* wrapped = Face(100, 1000, 2000, 3000);
+    wrapped->MoveCode = MOVE_TURN_AROUND_CENTRE;
+    wrapped->Velocity.z = 512;
+    wrapped->OrbitSpeed = 1024;
+    wrapped->Angle.y = 3584;
+    cASSAEFFECT* lifted = Face(100, 1000, 2000, 3000);
+    lifted->MoveCode = MOVE_TURN_AROUND_CENTRE;
+    lifted->Velocity.z = 512;
+    lifted->Angle.x = 1024;
+    Steps(1);
+    EXPECT_EQ(wrapped->Angle.y, 512);
+    EXPECT_NEAR(std::abs(lifted->Pos.y - 2000), 512, 1);
+    EXPECT_NEAR(lifted->Pos.z, 3000, 1);
 }
 
 TEST_F(LiveEffectMotionTest, LinesStretchAndRibbonsRecordTheirPositions) {
     cASSAEFFECT* line = Face(100);
     line->FaceMode = FACE_MODE_LINE;
     line->LineDir = {0, 1000, 0};
-    line->LineDirStep = {10, 20, 0};
+    line->LineDirStep = {10, 20, 30};
     cASSAEFFECT* ribbon = Face(100);
     ribbon->FaceMode = FACE_MODE_RIBBON;
     ribbon->TraceList.SetCapacity(3);
@@ -326,6 +394,7 @@ TEST_F(LiveEffectMotionTest, LinesStretchAndRibbonsRecordTheirPositions) {
     Steps(5);
     EXPECT_EQ(line->LineDir.x, 50);
     EXPECT_EQ(line->LineDir.y, 1100);
+    EXPECT_EQ(line->LineDir.z, 150);
     ASSERT_EQ(ribbon->TraceList.Count(), 3) << "a full list drops its oldest position";
     EXPECT_EQ(ribbon->TraceList.At(0).x, 400) << "recorded before the step's move";
     EXPECT_EQ(ribbon->TraceList.At(2).x, 200);

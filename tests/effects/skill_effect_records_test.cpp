@@ -137,13 +137,29 @@ TEST_F(SkillEffectRecordsTest, ImageAnimationRunsInItsThreeOrders) {
         EXPECT_EQ(seen, c.frames);
         EndSkillEffectRecord(&r);
     }
+    // The forward order of a single image steps one past its table: that frame shows no image
+    // read from beyond it, and the next step comes back to the image.
+    static const int32_t one[1] = {21};
+    SkillEffectRecord& single = Face(ENDLESS_LIFE);
+    single.AniImages = one;
+    single.AniCount = 1;
+    single.AniDelay = 1;
+    single.AniMode = 1;
+    Updates(1);
+    EXPECT_EQ(single.AniFrame, 1);
+    EXPECT_EQ(single.Face.material, 7);
+    Updates(1);
+    EXPECT_EQ(single.AniFrame, 0);
+    EXPECT_EQ(single.Face.material, 21);
 }
 
 TEST_F(SkillEffectRecordsTest, FadesGrowthAndShrinkWorkOnFacesAndModels) {
     SkillEffectRecord& face = Face(100);
     face.Face.a = 100;
     face.FadeIn = 1;
-    Updates(16);
+    Updates(1);
+    EXPECT_EQ(face.Face.a, 110) << "ten a step";
+    Updates(15);
     EXPECT_EQ(face.Face.a, 255);
     EXPECT_EQ(face.FadeIn, 0);
     face.FadeOutFrom = 20;
@@ -159,6 +175,11 @@ TEST_F(SkillEffectRecordsTest, FadesGrowthAndShrinkWorkOnFacesAndModels) {
     Updates(3);
     EXPECT_EQ(model.Transparency, 0);
     EXPECT_EQ(model.FadeIn, 0);
+    model.FadeOutFrom = 1;
+    model.FadeOutPeriod = 1;
+    model.FadeOutStep = 40;
+    Updates(2);
+    EXPECT_EQ(model.Transparency, 80) << "a model fades out by growing its transparency";
 
     SkillEffectRecord& sized = Face(100);
     sized.Face.width = sized.Face.height = 1000;
@@ -188,11 +209,15 @@ TEST_F(SkillEffectRecordsTest, OnlyThePlayersThirdAnimaSpiritsEndByKind) {
     SkillEffectRecord& zenith = Face(500);
     zenith.Kind = RECORD_KIND_ZENITH;
     zenith.Owner = player.get();
+    SkillEffectRecord& delayed = Face(500);
+    delayed.Kind = RECORD_KIND_THIRD_ANIMA;
+    delayed.Owner = player.get();
+    delayed.Frame = -10;
 
     EndOwnSkillEffect(RECORD_KIND_ZENITH);
     EndOwnSkillEffect(0x8100003);
     Updates(1);
-    EXPECT_EQ(InUse(), 7) << "another kind changes nothing";
+    EXPECT_EQ(InUse(), 8) << "another kind changes nothing";
 
     EndOwnSkillEffect(RECORD_KIND_THIRD_ANIMA);
     Updates(1);
@@ -201,6 +226,19 @@ TEST_F(SkillEffectRecordsTest, OnlyThePlayersThirdAnimaSpiritsEndByKind) {
     for (SkillEffectRecord* r : theirs)
         EXPECT_EQ(r->InUse, 1) << "another character's spirits stay";
     EXPECT_EQ(zenith.InUse, 1);
+    EXPECT_EQ(delayed.InUse, 1) << "a spirit not started yet is left to start";
+}
+
+TEST_F(SkillEffectRecordsTest, TheOrbitStepTakesItsOffsetFromTheAdvancedAngle) {
+    SkillEffectRecord& r = Face(100);
+    r.MoveMode = 1;
+    r.OrbitRadius.z = 365;
+    r.OrbitSpeed = 1024;
+    Updates(1);
+    EXPECT_EQ(r.OrbitAngle, 1024);
+    EXPECT_NEAR(r.Pos.x, 365, 1);
+    EXPECT_NEAR(r.Pos.z, 0, 1);
+    EXPECT_EQ(r.Angle.y, 2048);
 }
 
 TEST_F(SkillEffectRecordsTest, ThirdAnimaSpiritsEndWhenTheirOwnerDiesOrLeaves) {
@@ -372,10 +410,10 @@ TEST_F(SkillEffectRecordsTest, MovingByVelocityTurnsItByTheAngles) {
         smROT3 angle;
         smVEC3 velocity, moved;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 1000}, {0, 0, 1000}},
-        {{0, 1024, 0}, {0, 0, 1000}, {1000, 0, 0}},
-        {{1024, 0, 0}, {0, 1000, 0}, {0, 0, 1000}},
-        {{0, 0, 1024}, {1000, 0, 0}, {0, 1000, 0}},
+        {{0, 0, 0}, {0, 0, 1000}, {0, 0, 1000}},     {{0, 1024, 0}, {0, 0, 1000}, {1000, 0, 0}},
+        {{1024, 0, 0}, {0, 1000, 0}, {0, 0, 1000}},  {{0, 0, 1024}, {1000, 0, 0}, {0, 1000, 0}},
+        {{0, 0, 1024}, {0, 1000, 0}, {-1000, 0, 0}}, {{1024, 0, 0}, {0, 0, 1000}, {0, -1000, 0}},
+        {{0, 1024, 0}, {1000, 0, 0}, {0, 0, -1000}},
     };
     for (const Case& c : cases) {
         SkillEffectRecord r{};
@@ -435,6 +473,9 @@ TEST_F(SkillEffectRecordDrawTest, LiveRecordsAreDrawnAndCarriersAndDelayedOnesAr
     EXPECT_EQ(quad.Transparency, 255) << "clamped and kept";
     EXPECT_EQ(MainPipeline.colourOffsetA, 7) << "the colour offsets are put back";
     EXPECT_EQ(MainPipeline.colourOffsetR, 0);
+    quad.AniFrame = 2;
+    DrawRecords();
+    EXPECT_EQ(quad.Model->currentFrame, 320) << "a key frame of 160 ticks per animation frame";
 }
 
 TEST_F(SkillEffectRecordDrawTest, FacesAreDrawnFarthestFirstAndAtOneDepthInIndexOrder) {
@@ -443,6 +484,7 @@ TEST_F(SkillEffectRecordDrawTest, FacesAreDrawnFarthestFirstAndAtOneDepthInIndex
     for (const auto& f : faces) {
         SkillEffectRecord& r = Record(1, f.z);
         r.Face.x = f.x;
+        r.Pos.z = 230 * kMap - f.z; // the faces sort by where they are drawn, not by the model point
         r.Face.material = 3;
         r.Face.width = r.Face.height = 1024;
     }

@@ -108,6 +108,18 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
          [](SkillCostsTest& t, auto&) { t.Running(0x08040003, 100); }, 0},
         {"a charged skill whose weapon fails and that has no shield rule", 1, 0x02010003,
          [](SkillCostsTest& t, auto&) { t.Wear(1, 0x01060100); }, 0},
+        {"Metal Armor while it runs (an exclusive skill)", 2, 0x01040001,
+         [](SkillCostsTest& t, auto&) {
+             t.Wear(3, 0x02010100).info.specClass = JOB_CODE_MECHANICIAN;
+             t.Running(0x01040001, 100);
+         },
+         0},
+        {"the last class, 11, is checked", 2, 0x01010002,
+         [](SkillCostsTest& t, auto&) { t.Info().classCode = 11; }, 0},
+        {"Soul Sucker with a special shield of kind 1", 5, 0x06020003,
+         [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0100).info.specialKind = 1; }, 1},
+        {"Soul Sucker with a special item that is no shield", 5, 0x06020003,
+         [](SkillCostsTest& t, auto&) { t.Wear(2, 0x01020300).info.specialKind = 2; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,6 +133,33 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
         EXPECT_EQ(CanUseSkill(&r), c.expected);
     }
     EXPECT_EQ(CanUseSkill(nullptr), 0);
+}
+
+TEST_F(SkillCostsTest, EveryShieldSkillPassesWithAShieldInTheLeftHandOnly) {
+    struct Case {
+        const char* what;
+        int classCode;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"Shield Strike", 5, 0x06010001}, {"Extreme Shield", 2, 0x01010001}, {"Divine Shield", 6, 0x05040002},
+        {"Spark Shield", 2, 0x01040004},  {"Godly Shield", 6, 0x05080002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        SetClass(c.classCode);
+        SetStats(500, 500, 500);
+        SkillRecord& r = Ready(c.code, 1);
+        ASSERT_EQ(r.Def.dwWeaponKinds[0], SHIELD);
+        EXPECT_EQ(CanUseSkill(&r), 0) << "no shield";
+        Wear(2, SHIELD | 0x0200);
+        EXPECT_EQ(CanUseSkill(&r), 1) << "a shield in the left hand";
+        r.bUsable = 0;
+        EXPECT_EQ(CanUseSkill(&r), 0) << "not charged";
+    }
 }
 
 TEST_F(SkillCostsTest, TheManaDiscountsAreTakenTermByTerm) {
@@ -138,6 +177,8 @@ TEST_F(SkillCostsTest, TheManaDiscountsAreTakenTermByTerm) {
         {"34 without the item", 0x01010001, 8, 30, 0, false, 0},
         {"55 less 10 % and the companion: 39", 0x01100001, 1, 39, 10, true, 1},
         {"55 less 10 % and the companion: 38 is short", 0x01100001, 1, 38, 10, true, 0},
+        {"34 less 20 % and the companion, each term truncated: 22", 0x01010001, 8, 22, 20, true, 1},
+        {"34 less 20 % and the companion, each term truncated: 21 is short", 0x01010001, 8, 21, 20, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +210,13 @@ TEST_F(SkillCostsTest, APaidUseTakesTheDiscountedCostsAndRestartsTheCharge) {
     Info().stamina = 100;
     PaySkillCost(&passive);
     EXPECT_EQ(Info().mana, 100);
+    EXPECT_EQ(Info().stamina, 100);
+    // Without a stamina base no stamina is taken, whatever the step per level.
+    SkillRecord& noBase = Ready(0x01080003, 3);
+    noBase.Def.nStaminaBase = 0;
+    noBase.Def.nStaminaPerLevel = 5;
+    Discounts(0, false, 0);
+    PaySkillCost(&noBase);
     EXPECT_EQ(Info().stamina, 100);
     // The setters hold the values at 0.
     Info().mana = 10;
@@ -208,6 +256,8 @@ TEST_F(SkillCostsTest, TheHandlersCostTestFillsTheStaminaCost) {
     EXPECT_EQ(nSkillStaminaCost, 46);
     Info().mana = 38;
     EXPECT_EQ(CanPaySkillCost(39), 0);
+    Info().mana = 39;
+    EXPECT_EQ(CanPaySkillCost(39), 1);
     Info().mana = 500;
     Info().stamina = 45;
     EXPECT_EQ(CanPaySkillCost(39), 0);

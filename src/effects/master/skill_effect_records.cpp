@@ -109,7 +109,9 @@ void StepAnimation(SkillEffectRecord& r) {
     default:
         break;
     }
-    // The frame selects a model's key frame too; only a frame inside the image table picks an image.
+    // Mend: the forward order of a single image (or a starter's frame past its count) leaves the
+    // frame outside the image table, which was read from beyond its end; the frame also selects a
+    // model's key frame, so only a frame inside the table picks an image.
     if (!r.AniImages || r.AniFrame < 0 || r.AniFrame >= r.AniCount) return;
     if (!IsModelRecord(r)) r.Face.material = r.AniImages[r.AniFrame];
     if (r.QuadImage) {
