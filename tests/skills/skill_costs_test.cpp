@@ -28,6 +28,15 @@ class SkillCostsTest : public SkillTest {
         r.bUsable = 1;
         return r;
     }
+    // A case of a table starts with nothing running, nothing worn or carried, and plenty of
+    // every stat, so only what the case arranges can refuse the skill.
+    void Fresh(int classCode) {
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        SetClass(classCode);
+        SetStats(500, 500, 500);
+    }
     void Discounts(int manaPercent, bool companion, int staminaPercent) {
         PremiumState.values[6][0] = manaPercent;
         PremiumState.values[8][0] = companion ? 30 : 0;
@@ -123,11 +132,7 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
-        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
-        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
-        SetClass(c.classCode);
-        SetStats(500, 500, 500);
+        Fresh(c.classCode);
         SkillRecord& r = Ready(c.code, 3);
         c.arrange(*this, r);
         EXPECT_EQ(CanUseSkill(&r), c.expected);
@@ -147,11 +152,7 @@ TEST_F(SkillCostsTest, EveryShieldSkillPassesWithAShieldInTheLeftHandOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
-        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
-        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
-        SetClass(c.classCode);
-        SetStats(500, 500, 500);
+        Fresh(c.classCode);
         SkillRecord& r = Ready(c.code, 1);
         ASSERT_EQ(r.Def.dwWeaponKinds[0], SHIELD);
         EXPECT_EQ(CanUseSkill(&r), 0) << "no shield";
