@@ -165,7 +165,11 @@ TEST_F(SkyParticlesTest, EachImpactStartsItsScript) {
         if (c.script) EXPECT_EQ(Scripts(c.script).size(), 1u);
         ASSERT_EQ(Lights().size(), 1u);
         EXPECT_EQ(Lights()[0].r, 255);
+        EXPECT_EQ(Lights()[0].g, 200);
         EXPECT_EQ(Lights()[0].b, 100);
+        EXPECT_EQ(Lights()[0].a, 255);
+        EXPECT_EQ(Lights()[0].strength, 250);
+        EXPECT_EQ(Lights()[0].fadeStep, 2);
     }
 }
 
