@@ -25,7 +25,10 @@ TEST_F(SkyParticlesTest, OnlyKindZeroAndThePressOfDeityFall) {
     EXPECT_EQ(Count(), 0);
     StartSkyParticle(from, to, 0, 0);
     StartSkyParticle(from, to, 0, SKY_KIND_PRESS_OF_DEITY);
-    EXPECT_EQ(All<AssaSkyParticle>().size(), 2u);
+    const auto falls = All<AssaSkyParticle>();
+    ASSERT_EQ(falls.size(), 2u);
+    EXPECT_EQ(falls[0]->SkyKind, 0);
+    EXPECT_EQ(falls[1]->SkyKind, SKY_KIND_PRESS_OF_DEITY) << "the kind is handed on";
 }
 
 TEST_F(SkyParticlesTest, TheSpiralGoesOnceRoundTheMonster) {

@@ -215,5 +215,32 @@ TEST_F(WeaponStartersTest, TheTrailsRunTheirSteps) {
     }
 }
 
+// A hand glows only with an item in it and its glow flag set; either hand will do.
+TEST_F(WeaponStartersTest, AGlowNeedsAnItemWithItsGlowFlag) {
+    const struct Case {
+        const char* name;
+        int32_t rightCode, leftCode;
+        int16_t rightFlag, leftFlag;
+        int glows;
+    } cases[] = {
+        {"right item glowing", 0x01010100, 0, 1, 0, 1},
+        {"left item glowing", 0, 0x02010100, 0, 1, 1},
+        {"a glow flag in an empty hand", 0, 0, 1, 1, 0},
+        {"items without the flag", 0x01010100, 0x02010100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = MakeUnit(5);
+        Ready(unit.get());
+        unit->rightHand.itemCode = c.rightCode;
+        unit->rightHand.extra[0] = c.rightFlag;
+        unit->leftHand.itemCode = c.leftCode;
+        unit->leftHand.extra[0] = c.leftFlag;
+        EXPECT_EQ(StartClassUpWeaponGlow(unit.get()), c.glows);
+        EXPECT_EQ(StartWeaponAgingGlow(unit.get(), 22, 150), c.glows);
+        ClearTable();
+    }
+}
+
 } // namespace
 } // namespace live_effect_test
