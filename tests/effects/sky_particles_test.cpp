@@ -227,5 +227,19 @@ TEST_F(SkyParticlesTest, AnImpactShakesTheCameraByTheDistanceAndNotPastItsReach)
     EXPECT_EQ(MainParticleScripts.emitters.size(), before) << "an ice meteor lands without a script";
 }
 
+// A monster leaning forward tilts the spiral's landing points with it.
+TEST_F(SkyParticlesTest, TheSpiralTiltsWithTheMonster) {
+    monster->angleX = 256;
+    StartMeteorSpiral(monster.get());
+    const auto falls = All<AssaSkyParticle>();
+    ASSERT_EQ(falls.size(), 8u);
+    const int distances[] = {66560, 53760, 40960, 53760, 66560, 53760, 40960, 53760};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        smRotatePoint(0, 0, distances[k], 256, 512 * k, 1);
+        ExpectFallsToward(falls[size_t(k)], {TransformResult.x, TransformResult.y, TransformResult.z});
+    }
+}
+
 } // namespace
 } // namespace live_effect_test
