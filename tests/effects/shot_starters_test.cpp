@@ -9,6 +9,7 @@
 #include "effects/skill/tier3_shots.h"
 #include "effects/skill/tier5_effects.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -99,6 +100,10 @@ TEST_F(ShotStartersTest, TheLightningStrikesSparkLinesPointAtTheTargetWhateverTh
             EXPECT_EQ(e->LineDir.y, -distance / 2);
             EXPECT_EQ(e->Pos.x, from.x);
             EXPECT_EQ(e->SizeW, 5000);
+            EXPECT_EQ(e->AniDelay, 3);
+            EXPECT_EQ(e->Life, 100);
+            EXPECT_EQ((std::array<int, 4>{e->Face.r, e->Face.g, e->Face.b, e->Face.a}),
+                      (std::array<int, 4>{255, 255, 255, 255}));
         }
         EXPECT_EQ(lines, 2);
         const std::vector<smFADELIGHT> lights = Lights();
@@ -276,6 +281,56 @@ TEST_F(UnloadedScriptsTest, LightsAndEffectsAppearWithoutTheirScripts) {
         for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
             running += e.alive ? 1 : 0;
         EXPECT_EQ(running, 0);
+    }
+}
+
+// The lights of the strike and of the bomb: colour, strength and fade by starter, at the place hit.
+TEST_F(ShotStartersTest, TheStrikeAndTheBombLightThePlaceHit) {
+    const smVEC3 from{100, 200, 300}, to{9000, 400, -7000};
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+        std::array<int, 4> colour;
+        int strength, fadeStep;
+    } cases[] = {
+        {"lightning strike", [&] { return StartLightningStrike(&from, &to); }, {255, 255, 255, 255}, 150, 2},
+        {"bomb explosion", [&] { return StartBombShotExplosion(&to); }, {255, 150, 50, 255}, 200, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        EXPECT_EQ(c.start(), 1);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ((std::array<int, 3>{lights[0].x, lights[0].y, lights[0].z}),
+                  (std::array<int, 3>{to.x, to.y, to.z}));
+        EXPECT_EQ((std::array<int, 4>{lights[0].r, lights[0].g, lights[0].b, lights[0].a}), c.colour);
+        EXPECT_EQ(lights[0].strength, c.strength);
+        EXPECT_EQ(lights[0].fadeStep, c.fadeStep);
+    }
+}
+
+// The dead ray's two scripts stand at its two ends.
+TEST_F(ShotStartersTest, TheDeadRaysScriptsStandAtItsEnds) {
+    const smVEC3 from{100, 200, 300}, to{9000, 400, -7000};
+    AddScripts({"DeadLayStart1", "DeadLayHit1"});
+    MainParticleScripts.ResetEmitters();
+    StartDeadLayShot(&from, &to);
+    const struct Case {
+        const char* script;
+        smVEC3 at;
+    } cases[] = {{"DeadLayStart1", from}, {"DeadLayHit1", to}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        int found = 0;
+        for (size_t i = 0; i < MainParticleScripts.emitters.size(); ++i) {
+            if (!MainParticleScripts.emitters[i].alive || ScriptName(int(i)) != c.script) continue;
+            ++found;
+            EXPECT_EQ(ScriptPos(int(i)).x, c.at.x);
+            EXPECT_EQ(ScriptPos(int(i)).z, c.at.z);
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 

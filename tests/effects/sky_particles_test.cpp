@@ -25,7 +25,10 @@ TEST_F(SkyParticlesTest, OnlyKindZeroAndThePressOfDeityFall) {
     EXPECT_EQ(Count(), 0);
     StartSkyParticle(from, to, 0, 0);
     StartSkyParticle(from, to, 0, SKY_KIND_PRESS_OF_DEITY);
-    EXPECT_EQ(All<AssaSkyParticle>().size(), 2u);
+    const auto falls = All<AssaSkyParticle>();
+    ASSERT_EQ(falls.size(), 2u);
+    EXPECT_EQ(falls[0]->SkyKind, 0);
+    EXPECT_EQ(falls[1]->SkyKind, SKY_KIND_PRESS_OF_DEITY) << "the kind is handed on";
 }
 
 TEST_F(SkyParticlesTest, TheSpiralGoesOnceRoundTheMonster) {
@@ -165,7 +168,11 @@ TEST_F(SkyParticlesTest, EachImpactStartsItsScript) {
         if (c.script) EXPECT_EQ(Scripts(c.script).size(), 1u);
         ASSERT_EQ(Lights().size(), 1u);
         EXPECT_EQ(Lights()[0].r, 255);
+        EXPECT_EQ(Lights()[0].g, 200);
         EXPECT_EQ(Lights()[0].b, 100);
+        EXPECT_EQ(Lights()[0].a, 255);
+        EXPECT_EQ(Lights()[0].strength, 250);
+        EXPECT_EQ(Lights()[0].fadeStep, 2);
     }
 }
 
@@ -218,6 +225,20 @@ TEST_F(SkyParticlesTest, AnImpactShakesTheCameraByTheDistanceAndNotPastItsReach)
     const size_t before = MainParticleScripts.emitters.size();
     StartSkyMeteoImpact({0, 0, 0}, 2);
     EXPECT_EQ(MainParticleScripts.emitters.size(), before) << "an ice meteor lands without a script";
+}
+
+// A monster leaning forward tilts the spiral's landing points with it.
+TEST_F(SkyParticlesTest, TheSpiralTiltsWithTheMonster) {
+    monster->angleX = 256;
+    StartMeteorSpiral(monster.get());
+    const auto falls = All<AssaSkyParticle>();
+    ASSERT_EQ(falls.size(), 8u);
+    const int distances[] = {66560, 53760, 40960, 53760, 66560, 53760, 40960, 53760};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        smRotatePoint(0, 0, distances[k], 256, 512 * k, 1);
+        ExpectFallsToward(falls[size_t(k)], {TransformResult.x, TransformResult.y, TransformResult.z});
+    }
 }
 
 } // namespace

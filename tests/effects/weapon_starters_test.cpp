@@ -146,5 +146,101 @@ TEST_F(WeaponStartersTest, TheGrandSmashBurstsAboveTheWeaponPoint) {
     EXPECT_EQ(lights[0].strength, 250);
 }
 
+// Each weapon-point burst lights the place by its own colour, strength and fade, and starts its
+// script; the light of the first hit frame stands at the unit's height.
+TEST_F(WeaponStartersTest, EachWeaponPointBurstLightsAndScriptsItsPlace) {
+    int wx = 0, wy = 0, wz = 0;
+    ASSERT_EQ(player->GetWeaponPosition(&wx, &wy, &wz), 1);
+    const struct Case {
+        const char* name;
+        int (*start)(smUNIT*);
+        int hitCount;
+        const char* script;
+        int y; // of the light
+        std::array<int, 4> colour;
+        int strength, fadeStep;
+    } cases[] = {
+        {"skill 3 hit", StartSkill3Hit1, 2, "Skill3Hit1", player->pY, {255, 100, 50, 0}, 190, 3},
+        {"bone smash, first frame",
+         StartBoneSmashHit,
+         1,
+         "Skill3Hit6",
+         player->pY,
+         {255, 100, 50, 0},
+         140,
+         3},
+        {"bone smash, later frame",
+         StartBoneSmashHit,
+         2,
+         "Skill3Hit6",
+         player->pY,
+         {255, 100, 50, 0},
+         200,
+         3},
+        {"grand smash", StartGrandSmashHit, 2, "Skill3Hit2", wy + 3000, {0, 100, 50, 0}, 250, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        MainParticleScripts.ResetEmitters();
+        player->motionHitCount = c.hitCount;
+        EXPECT_EQ(c.start(player.get()), 1);
+        EXPECT_EQ(Running(c.script), 1);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].x, wx);
+        EXPECT_EQ(lights[0].y, c.y);
+        EXPECT_EQ(lights[0].z, wz);
+        EXPECT_EQ((std::array<int, 4>{lights[0].r, lights[0].g, lights[0].b, lights[0].a}), c.colour);
+        EXPECT_EQ(lights[0].strength, c.strength);
+        EXPECT_EQ(lights[0].fadeStep, c.fadeStep);
+    }
+}
+
+TEST_F(WeaponStartersTest, TheTrailsRunTheirSteps) {
+    StartBoxHandTrails(player.get());
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* t = dynamic_cast<const cAssaMotionBlur*>(e)) EXPECT_EQ(t->Duration, 45);
+    ClearTable();
+    const struct Case { int seconds, steps; } cases[] = {{1, 70}, {2, 140}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ClearTable();
+        StartWeaponLightTrail(player.get(), c.seconds);
+        ASSERT_EQ(CountOf<AssaSkillWeaponMotionBlur>(), 1);
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* t = dynamic_cast<const AssaSkillWeaponMotionBlur*>(e))
+                EXPECT_EQ(t->Duration, c.steps);
+    }
+}
+
+// A hand glows only with an item in it and its glow flag set; either hand will do.
+TEST_F(WeaponStartersTest, AGlowNeedsAnItemWithItsGlowFlag) {
+    const struct Case {
+        const char* name;
+        int32_t rightCode, leftCode;
+        int16_t rightFlag, leftFlag;
+        int glows;
+    } cases[] = {
+        {"right item glowing", 0x01010100, 0, 1, 0, 1},
+        {"left item glowing", 0, 0x02010100, 0, 1, 1},
+        {"a glow flag in an empty hand", 0, 0, 1, 1, 0},
+        {"items without the flag", 0x01010100, 0x02010100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = MakeUnit(5);
+        Ready(unit.get());
+        unit->rightHand.itemCode = c.rightCode;
+        unit->rightHand.extra[0] = c.rightFlag;
+        unit->leftHand.itemCode = c.leftCode;
+        unit->leftHand.extra[0] = c.leftFlag;
+        EXPECT_EQ(StartClassUpWeaponGlow(unit.get()), c.glows);
+        EXPECT_EQ(StartWeaponAgingGlow(unit.get(), 22, 150), c.glows);
+        ClearTable();
+    }
+}
+
 } // namespace
 } // namespace live_effect_test
