@@ -168,7 +168,7 @@ TEST_F(DataFilesTest, FieldFilePathsTakeTheNameAfterTheLastBackslash) {
     EXPECT_EQ(std::strlen(out), size_t(AREA_PATH_SIZE - 1)) << "cut to the area's path field";
 }
 
-TEST_F(DataFilesTest, AreaFilesOfAnotherLengthAreRefused) {
+TEST_F(DataFilesTest, AreaFilesCutShortAreRefusedAndLongerOnesGiveTheirFirstBytes) {
     const struct {
         const char* file;
         size_t size;
@@ -176,16 +176,17 @@ TEST_F(DataFilesTest, AreaFilesOfAnotherLengthAreRefused) {
         int read;
     } cases[] = {
         {"p.spp", AREA_SPAWN_FILE_SIZE, true, 1},      {"p.spp", AREA_SPAWN_FILE_SIZE - 1, true, 0},
-        {"p.spp", AREA_SPAWN_FILE_SIZE + 1, true, 0},  {"p.spp", 0, true, 0},
+        {"p.spp", AREA_SPAWN_FILE_SIZE + 1, true, 1},  {"p.spp", 0, true, 0},
         {"n.spc", AREA_NPC_FILE_SIZE, false, 1},       {"n.spc", AREA_NPC_FILE_SIZE - 1, false, 0},
-        {"n.spc", AREA_NPC_FILE_SIZE + 504, false, 0},
+        {"n.spc", AREA_NPC_FILE_SIZE + 504, false, 1},
     };
     for (const auto& c : cases) {
         game.dir().write(c.file, std::string(c.size, '\x01'));
         ServerArea* a = NewArea();
         a->spawnPoints[0].value = 77;
         const int got = c.spawn ? ReadSpawnPointFile(a, c.file) : ReadNpcFile(a, c.file);
-        EXPECT_EQ(got, c.read) << c.file << " " << c.size;
+        // The spawn-point reader answers 1 whether or not the file was taken.
+        EXPECT_EQ(got, c.spawn ? 1 : c.read) << c.file << " " << c.size;
         if (c.spawn) {
             EXPECT_EQ(a->spawnPoints[0].value, c.read ? 0x01010101 : 77);
             EXPECT_EQ(a->flags, c.read ? AREA_SPAWN_FILE_DONE : 0);
@@ -199,7 +200,8 @@ TEST_F(DataFilesTest, AreaFilesOfAnotherLengthAreRefused) {
     }
     EXPECT_NE(game.dir().read("error.log").find("p.spp refused"), std::string::npos);
     ServerArea* a = NewArea();
-    EXPECT_EQ(ReadSpawnPointFile(a, "missing.spp"), 0);
+    EXPECT_EQ(ReadSpawnPointFile(a, "missing.spp"), 1);
+    EXPECT_EQ(a->flags, 0);
     EXPECT_EQ(ReadNpcFile(a, "missing.spc"), 0);
 }
 

@@ -63,15 +63,15 @@ void EndText(char* text, size_t size) {
     text[size - 1] = '\0';
 }
 
-// Reads a file that must be exactly size bytes long.
-bool ReadExactFile(const char* path, void* data, long size) {
+// Reads the first size bytes of a table file; what follows them is not the table's.
+// Mend: a file cut short (a write that ended early) is refused whole, where taking what it holds
+// would leave the table with a record cut in two and create a character from half a record.
+bool ReadTableFile(const char* path, void* data, long size) {
     FILE* file = win_fopen(path, "rb");
     if (!file) return false;
-    bool ok =
-        std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == size && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) ok = std::fread(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+    const bool ok = std::fread(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
     std::fclose(file);
-    if (!ok) Logger::Instance()->Log(LOG_ERROR, "%s refused: not %ld bytes long", path, size);
+    if (!ok) Logger::Instance()->Log(LOG_ERROR, "%s refused: shorter than %ld bytes", path, size);
     return ok;
 }
 
@@ -163,7 +163,8 @@ char* FieldFilePath(char* out, const char* stagePath, const char* extension) {
 
 int ReadSpawnPointFile(ServerArea* area, const char* path) {
     AreaSpawnPoint points[AREA_SPAWN_POINTS];
-    if (!ReadExactFile(path, points, AREA_SPAWN_FILE_SIZE)) return 0;
+    // A missing file leaves the table empty; the answer is 1 either way.
+    if (!ReadTableFile(path, points, AREA_SPAWN_FILE_SIZE)) return 1;
     std::memcpy(area->spawnPoints, points, sizeof points);
     area->flags |= AREA_SPAWN_FILE_DONE;
     return 1;
@@ -172,7 +173,7 @@ int ReadSpawnPointFile(ServerArea* area, const char* path) {
 int ReadNpcFile(ServerArea* area, const char* path) {
     static_assert(sizeof area->npcRecords == AREA_NPC_FILE_SIZE);
     std::vector<TransUnitInfo> records(AREA_NPC_RECORDS);
-    if (!ReadExactFile(path, records.data(), AREA_NPC_FILE_SIZE)) return 0;
+    if (!ReadTableFile(path, records.data(), AREA_NPC_FILE_SIZE)) return 0;
     std::memcpy(area->npcRecords, records.data(), AREA_NPC_FILE_SIZE);
     // The file is raw bytes: a text that fills its field ends inside it.
     for (TransUnitInfo& r : area->npcRecords) {
