@@ -533,4 +533,38 @@ TEST_F(ItemOfferTest, TheSoldAnswerIsTheOfferSizeWhateverTheClientClaims) {
     }
 }
 
+// A sale moves the price from the buyer to the seller once: whatever the answers, the two hold as
+// much gold together as before, and the item is in one place.
+TEST_F(ItemOfferTest, ASaleMovesThePriceOnceAndMakesNoGold) {
+    TrackItem(seller, 0x01010100, 7, 8);
+    seller->nMoney = 1000;
+    const int64_t before = static_cast<int64_t>(player->nMoney) + seller->nMoney;
+    player->dwTradeNext = dwServerTick - 1;
+    sPSHOP_PURCHASE_MESSAGE offer = Offer(0x01010100, 0, 300, PSHOP_BUY_REQUEST);
+    ASSERT_EQ(CheckItemOffer(player, seller, &offer), 1);
+    struct Case {
+        const char* what;
+        int amount, step;
+        int expected;
+        int buyerMoney;
+    };
+    const Case cases[] = {
+        {"a sale at a price never offered", 301, PSHOP_BUY_DONE, 0, 5000},
+        {"the sale as offered", 300, PSHOP_BUY_DONE, 1, 4700},
+        {"the same sale again", 300, PSHOP_BUY_DONE, 0, 4700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sPSHOP_PURCHASE_MESSAGE m = Offer(0x01010100, 0, c.amount, c.step);
+        EXPECT_EQ(CheckItemOffer(seller, player, &m), c.expected);
+        EXPECT_EQ(player->nMoney, c.buyerMoney);
+        EXPECT_EQ(static_cast<int64_t>(player->nMoney) + seller->nMoney, before);
+    }
+    // The item comes back to the seller: the old answer still pays nothing, as the offer is settled.
+    TrackItem(seller, 0x01010100, 7, 8);
+    sPSHOP_PURCHASE_MESSAGE replay = Offer(0x01010100, 0, 300, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, &replay), 0);
+    EXPECT_EQ(static_cast<int64_t>(player->nMoney) + seller->nMoney, before);
+}
+
 } // namespace

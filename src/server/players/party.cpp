@@ -322,8 +322,8 @@ int ChangePartyLeader(rsPLAYINFO* leader, rsPLAYINFO* newLeader) {
                 newLeader = m;
                 break;
             }
-    // Only a member of this party takes it over: a stranger named by a client's command would get
-    // the list while its own party still names it.
+    // Mend: only a member of this party takes it over: a stranger named by a client's command would
+    // get the list while its own party still names it.
     if (!newLeader || SlotOf(leader, newLeader) < 0 || !Connected(newLeader)) {
         // Mend: refused, the one who led still leads. Left a member of the party it holds, nobody
         // would lead it: no positions, no shares, no joins, and no command could end it.
@@ -416,9 +416,11 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
     bool listsItself = false;
     for (int i = 0; i < count; ++i)
         listsItself = listsItself || serials[i] == player->dwSerial;
-    // The one rebuilding leads what it rebuilds: a list without it changes nothing.
+    // Mend: the list comes from the client: the one rebuilding leads what it rebuilds, so a list
+    // without it changes nothing.
     if (!listsItself || !player->dwSerial) return 0;
-    // A member of another's party rebuilds nothing: it would lead itself while still listed there.
+    // Mend: a member of another's party rebuilds nothing: it would lead itself while still listed
+    // there.
     if (player->nPartyRole && player->pPartyLeader != player) return 0;
     if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player) {
         int64_t memberSum = 0;
@@ -430,8 +432,8 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
             }
         if (members == count && memberSum == listedSum) return 1;
     }
-    // Only those already in the player's party may be listed again: a stranger's serial is not a
-    // way into someone else's party.
+    // Mend: only those already in the player's party may be listed again: a stranger's serial from
+    // the client is not a way into someone else's party.
     rsPLAYINFO* old[MEMBERS] = {};
     if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player)
         std::memcpy(old, player->PartyMembers, sizeof old);

@@ -399,8 +399,8 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
     const uint32_t code = purchase.code;
     const int32_t key2 = purchase.checksum, key1 = purchase.serial;
     const int32_t count = purchase.count, amount = purchase.price, step = purchase.step;
-    // The amount and count come from the client: a negative one would move money or potions the
-    // wrong way.
+    // Mend: the amount and count come from the client: a negative one would move money or potions
+    // the wrong way.
     if (amount < 0) return 0;
     if (IsPotion(code) && count < 1) return 0;
     if (step == PSHOP_BUY_REQUEST) {
