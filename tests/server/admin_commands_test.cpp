@@ -9,6 +9,7 @@
 
 #include "server_fixture.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace server_test {
@@ -214,6 +215,35 @@ TEST_F(AdminCommandsTest, SetPremiumFillsThePlayersPremiumFields) {
     ASSERT_EQ(billing.size(), static_cast<size_t>(COMMAND_REPLY_SIZE));
     EXPECT_EQ(WordAt(billing, 4), 1);
     EXPECT_TRUE(Serve(Fields{12345}).empty());
+}
+
+// The expiry is the clock plus the time the record gives; a time that would carry it past the last
+// second the field holds ends there instead of wrapping into the past.
+TEST_F(AdminCommandsTest, APremiumTimeBeyondTheFieldsRangeEndsAtItsLastSecond) {
+    ScopedValue<int32_t> clock{dwServerClock};
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 303, 0, 0);
+    ASSERT_NE(p, nullptr);
+    p->dwIDHash = GetNameHash(p->szID);
+    struct Case {
+        int32_t clock;
+        const char* time;
+        int32_t expiry;
+    } cases[] = {
+        {1700000000, "447483647", INT32_MAX},
+        {1700000000, "447483648", INT32_MAX},
+        {1700000000, "2147483647", INT32_MAX},
+        {1700000000, "-3600", 1699996400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        dwServerClock = c.clock;
+        const std::vector<BYTE> reply = Serve(Fields{COMMAND_SET_PREMIUM, "account303", "", "", c.time});
+        ASSERT_EQ(reply.size(), static_cast<size_t>(COMMAND_REPLY_SIZE));
+        EXPECT_EQ(WordAt(reply, 4), 1);
+        EXPECT_EQ(p->dwPremiumExpiry, c.expiry);
+    }
 }
 
 TEST_F(AdminCommandsTest, GuardedCommandsActOnlyWithTheGuardNumber) {

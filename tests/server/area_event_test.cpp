@@ -385,4 +385,49 @@ TEST_F(AreaEventTest, NamesBindToRowsOfTheSameNameInAnyCase) {
     EXPECT_NE(EventBossRows[0].entries[1].row, nullptr);
 }
 
+// The event's rows as the monster rows spell their names: every entry, count and threshold of each
+// row, since one lost blank in a name leaves its monster unbound and the wave short of it.
+TEST(AreaEventRowsTest, TheWaveAndBossRowsHoldTheirNamesCountsAndThresholds) {
+    struct Expected {
+        const EventMonsterRow* row;
+        const char* names[EVENT_ROW_ENTRIES];
+        int count, threshold, bossDelayMinutes, waveIntervalSeconds;
+    } rows[] = {
+        {&EventWaveRow,
+         {"呪われたマミー", "呪われたオーム", "呪われたキングホピー", "呪われたメトロン", ""},
+         3,
+         0,
+         10,
+         10},
+        {&EventBossRows[0],
+         {"呪われたウイッチ", "呪われた インキュバス", "呪われたウイッチ", "呪われたインキュバス", ""},
+         1,
+         80,
+         0,
+         0},
+        {&EventBossRows[1],
+         {"呪われたサキュバス", "呪われたｲﾝｷｭﾊﾞｽｻﾏﾅｰ ", "呪われたサキュバス", "呪われたｲﾝｷｭﾊﾞｽｻﾏﾅｰ ", ""},
+         1,
+         179,
+         0,
+         0},
+        {&EventBossRows[2],
+         {"呪われたスティジアン", "呪われたカオスカラ", "呪われたスティジアン", "呪われたカオスカラ", ""},
+         1,
+         1000,
+         0,
+         0},
+        {&EventBossRows[3], {"", "", "", "", ""}, 1, 50, 0, 0},
+    };
+    for (const Expected& e : rows) {
+        SCOPED_TRACE(e.threshold);
+        for (int i = 0; i < EVENT_ROW_ENTRIES; ++i)
+            EXPECT_STREQ(e.row->entries[i].name, e.names[i]) << i;
+        EXPECT_EQ(e.row->count, e.count);
+        EXPECT_EQ(e.row->threshold, e.threshold);
+        EXPECT_EQ(e.row->bossDelayMinutes, e.bossDelayMinutes);
+        EXPECT_EQ(e.row->waveIntervalSeconds, e.waveIntervalSeconds);
+    }
+}
+
 } // namespace area_event_test

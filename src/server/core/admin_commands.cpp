@@ -15,7 +15,9 @@
 #include "server/players/server_messages.h"
 #include "server/world/server_world.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -144,7 +146,11 @@ int SetPremium(const MessageReader& m, uint8_t* reply) {
     p->nPremiumSeconds = static_cast<int32_t>(seconds);
     p->nBillingValue2 = static_cast<int32_t>(DecimalOf(out));
     p->nPremiumKind = static_cast<int32_t>(DecimalOf(kind));
-    p->dwPremiumExpiry = p->nPremiumSeconds != 0 ? dwServerClock + p->nPremiumSeconds : 0;
+    // Mend: the clock plus a long premium time wrapped past the field's last second into a negative
+    // expiry, which reads as no premium at all; the sum is taken whole and ends at that last second.
+    const int64_t expiry = int64_t{dwServerClock} + p->nPremiumSeconds;
+    p->dwPremiumExpiry =
+        p->nPremiumSeconds != 0 ? static_cast<int32_t>(std::clamp<int64_t>(expiry, INT32_MIN, INT32_MAX)) : 0;
     SendPremiumTimeNotice(p, 0);
     WriteReply(reply, 1, p->szID);
     return COMMAND_REPLY_SIZE;
