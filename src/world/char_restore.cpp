@@ -171,8 +171,8 @@ int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
         skill.nHotKeyHand = held.hand;
         skill.nShownSlot = row + 1;
     }
-    // Mend: row 0 is the normal attack. It keeps level 1 and is never cleared with rows 1 to 12
-    // below, since a row at level 0 is not usable and the player would be left without an attack.
+    // Row 0 is the normal attack. It keeps level 1 and is never cleared with rows 1 to 12 below,
+    // since a row at level 0 is not usable and the player would be left without an attack.
     PlayerSkillList[0].nLevel = 1;
     PlayerSkillList[0].nShownSlot = 1;
     SelectedLeftSkill = ButtonSkill(block->leftSkill);

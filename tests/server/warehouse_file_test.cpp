@@ -385,6 +385,8 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
     const int32_t belowOffset = WAREHOUSE_MONEY_OFFSET - 50;
     std::memcpy(negativeBlock.data() + WAREHOUSE_TAIL_OFFSET, &belowOffset, 4);
     const std::vector<uint8_t> negativeMoney = ImageOf(negativeBlock);
+    // The same item with the money word cleared, as for a warehouse never given money.
+    const std::vector<uint8_t> moneyWordCleared = ImageOf(MakeBlock({{0, 1, SWORD, 5, 6}}));
     std::vector<uint8_t> wrongSum = ImageOf(MakeBlock({{1, 1, SWORD, 5, 6}}, 100));
     HeaderOf(wrongSum)->dwChkSum ^= 0x10;
     struct Case {
@@ -400,6 +402,7 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
         {"one item in two slots", ReturnedParts(twice)},
         {"money above what the player had", ReturnedParts(rich)},
         {"negative money", ReturnedParts(negativeMoney)},
+        {"no money word while the warehouse holds money", ReturnedParts(moneyWordCleared)},
         {"a wrong checksum", ReturnedParts(wrongSum)},
         {"a part beyond the buffer", beyond},
         {"a part longer than a part", bigger},

@@ -203,7 +203,8 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
 }
 
 // The returned image's items: each occupied slot must be one the server tracks for the player,
-// each tracked entry standing for one slot only.
+// each tracked entry standing for one slot only. Mend: the list was rebuilt from whatever the
+// client returned, so an item it made up (or one item in two slots) entered the warehouse file.
 bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
     std::vector<rsITEM_KEY> tracked(player->ItemTrack, player->ItemTrack + PLAYER_TRACKED_ITEMS +
                                                            PLAYER_TRACKED_WAREHOUSE_ITEMS);
@@ -361,10 +362,15 @@ void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
 bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
     rsSTORE_STATE& state = player->StoreState;
     const int32_t stored = reinterpret_cast<const sWAREHOUSE_TAIL*>(block + WAREHOUSE_TAIL_OFFSET)->money;
-    if (stored == 0) return true;
+    // Mend: a money word of 0 stands for a warehouse never given money. Taken as such from a
+    // warehouse that holds money, the file was written without it (the gold lost) while the server
+    // went on counting it; that return is refused like any other bad movement.
+    if (stored == 0 && state.nWareHouseMoney == 0) return true;
     bool bad = false;
-    const int64_t money = static_cast<int64_t>(stored) - WAREHOUSE_MONEY_OFFSET;
-    if (stored < WAREHOUSE_MONEY_OFFSET) {
+    const int64_t money = stored == 0 ? 0 : static_cast<int64_t>(stored) - WAREHOUSE_MONEY_OFFSET;
+    if (stored == 0) {
+        bad = true;
+    } else if (stored < WAREHOUSE_MONEY_OFFSET) {
         rsReportEvent(player, EVENT_WAREHOUSE_NEGATIVE_MONEY, stored, state.nWareHouseMoney, 0);
         bad = true;
     } else {
@@ -438,6 +444,8 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
                       nullptr, state.nWareHouseMoney);
         return 0;
     }
+    // Mend: a return whose block does not unpack or match its sum was written as it came, and the
+    // next opening failed its checksum and shut the warehouse for the connection.
     std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE);
     if (UnpackInto(received, in->head.size, block.data(), WAREHOUSE_BLOCK_SIZE) < 0 ||
         GetWareHouseChecksum(block.data()) != in->dwChkSum) {
@@ -532,6 +540,9 @@ int GetWareHouseMoney(const uint8_t* block) {
     return stored == 0 ? 0 : stored - WAREHOUSE_MONEY_OFFSET;
 }
 
+// Mend: each player holds his own image and block. With one pair shared by every player, a
+// second player's opening overwrote the first one's, whose return then took out the second
+// warehouse's items.
 int rsAllocWareHouse(rsPLAYINFO* player) {
     if (!player) return 0;
     if (!player->pTransWareHouseSend) player->pTransWareHouseSend = std::calloc(1, WAREHOUSE_IMAGE_SIZE);
