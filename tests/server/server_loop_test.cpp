@@ -19,6 +19,7 @@
 #include "support/scripted_client.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
@@ -381,8 +382,33 @@ TEST_F(ServerLoopTest, ConsoleLinesGiveTheCountAndRunTheMenuCommands) {
     EXPECT_EQ(IsSpecialItem(0x01010100, 21, 22), 1);
     OnServerConsoleLine("what");
     EXPECT_NE(game.dir().read("game.log").find("unknown command: what"), std::string::npos);
-    // The player-count message of other processes is not answered.
-    EXPECT_EQ(SendMessageA(ServerWindow, WM_USER + 110, 0, 0), 0);
+    // The window's player-count message answers the count the console gives.
+    EXPECT_EQ(SendMessageA(ServerWindow, WM_PLAYER_COUNT, 0, 0), 1);
+}
+
+// An outside monitor asks the window for the count: the answer is the count, and each question
+// leaves a line in the day's player-count log.
+TEST_F(ServerLoopTest, ThePlayerCountMessageAnswersTheCountAndLogsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::tm t = {};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    t.tm_isdst = -1;
+    // The wall clock reads the epoch plus the manual clock, which the start moved on.
+    plat::ClockSetEpoch(std::mktime(&t) - static_cast<time_t>(plat::ClockManualMs() / 1000));
+    const std::string file = "LogFile/(PlayerCount)3-5-2024.log";
+    std::string expected = game.dir().read(file);
+    for (int count : {0, 17, 64}) {
+        SCOPED_TRACE(count);
+        nOnlinePlayers = count;
+        EXPECT_EQ(SendMessageA(ServerWindow, WM_PLAYER_COUNT, 0, 0), count);
+        expected += "7:8:9 - PlayerCount[" + std::to_string(count) + "]\r\n";
+        EXPECT_EQ(game.dir().read(file), expected);
+    }
 }
 
 TEST_F(ServerLoopTest, TheCountdownWarnsEveryPlayerThenClosesTheClientsAndStopsTheSteps) {

@@ -31,6 +31,10 @@ constexpr DWORD SHUTDOWN_FINAL_WAIT_MS = 60000;
 constexpr int NOTICE_KIND_SERVER = 3;
 constexpr int CLOSE_CLIENT_SIZE = PROGRESS_SIGNAL_SIZE;
 
+// Asks the window for the number of players online (the message's result); a line goes to the
+// day's player-count log.
+constexpr UINT WM_PLAYER_COUNT = WM_USER + 110;
+
 // A console line for the window thread: lParam is a text made by new[], which the window frees.
 constexpr UINT WM_SERVER_CONSOLE_LINE = WM_USER + 120;
 

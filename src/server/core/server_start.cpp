@@ -377,8 +377,9 @@ LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         delete[] line;
         return 0;
     }
-    // No message of another process asks for the player count (the queue takes none from outside);
-    // the console's "count" line gives it.
+    case WM_PLAYER_COUNT:
+        WritePlayerCountLog();
+        return nOnlinePlayers;
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
