@@ -288,6 +288,46 @@ TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
     }
 }
 
+// Each fixed chance, sure to fire, takes the first row that passes its own test; a row of the same
+// code that fails the test (listed first) is passed over.
+TEST_F(AreaStepTest, EachFixedChanceTakesItsOwnRow) {
+    smUNITINFO* normal = Row("Beetle", 100);
+    Actor(normal, 5);
+    struct Case {
+        int chance;
+        int value; // sure to fire
+        int code;
+        int level;      // of the row to take
+        int decoyLevel; // of a row of the same code before it that must not be taken, 0 none
+        int16_t rank;   // 16-bit value at +384 of the row to take
+        int16_t size;   // 16-bit value at +386 of the row to take
+    };
+    const Case cases[] = {
+        {0, 1000, 8208, 60, 59, 0, 0}, {1, 1000, 8624, 60, 61, 0, 0}, {2, 1000, 8640, 60, 1, 0, 0},
+        {4, 1000, 8210, 3, 0, 0, 0},   {5, 1000, 5008, 4, 0, 300, 0}, {6, 1000, 4112, 60, 20, 0, 0},
+        {7, 1000, 4608, 10, 0, 0, 5},  {8, 10000, 20784, 2, 0, 0, 0}, {9, 1000, 8560, 6, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chance " << c.chance + 1);
+        nMonsterRows = 1;
+        if (c.decoyLevel) Row("Decoy", c.code, c.decoyLevel);
+        if (c.rank) Row("Decoy", c.code, c.level)->displayMode = 299;
+        if (c.size) Row("Decoy", c.code, 9)->sizeScale = c.size;
+        if (c.size) Row("Decoy", c.code, c.level)->sizeScale = 0;
+        smUNITINFO* wanted = Row("Wanted", c.code, c.level);
+        wanted->displayMode = c.rank;
+        wanted->sizeScale = c.size;
+        SpecialSpawnChances = {};
+        SpecialSpawnChances.chance[c.chance] = c.value;
+        win_srand(3);
+        AreaMain(area);
+        const std::vector<smUNIT*> made = Monsters();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_STREQ(made[0]->smCharInfo.szName, "Wanted");
+        ClearMonsters();
+    }
+}
+
 // The special spawn: in a forest the first special row of the forest monster, elsewhere any special
 // row; a group of one either way, even when the forest has no such row and the draw stays.
 TEST_F(AreaStepTest, TheSpecialSpawnTakesTheForestMonsterInAForestAndAnySpecialRowElsewhere) {

@@ -81,6 +81,7 @@ TEST_F(CreationTest, AGroupIsMadeAtASpawnPointAndAroundItsFirstMonster) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->pX, 0);
     EXPECT_EQ(first->pZ, 0);
+    EXPECT_GT(first->pY, 0) << "on the ground at the point";
     EXPECT_EQ(first->controller, 5);
     EXPECT_EQ(first->moveMode, 2);
     EXPECT_EQ(first->idleLife, 256);

@@ -71,15 +71,7 @@ int ChooseSpawnPoint(ServerArea* area, smUNIT* unit) {
     }
     unit->Init();
     unit->ownStage = area->stage;
-    // On the ground when the stage has one there: a point of raised ground would otherwise hold the
-    // monster inside it, where it can neither walk nor be placed beside.
-    int y = 0;
-    if (area->stage) {
-        const int floor =
-            area->stage->FindFloor(x * 256, NEAR_HEIGHT_TOLERANCE, z * 256, 2 * NEAR_HEIGHT_TOLERANCE);
-        if (floor != STAGE_NO_HEIGHT) y = floor;
-    }
-    unit->SetPosition(x * 256, y, z * 256, 0, 0, 0);
+    unit->SetPosition(x * 256, 0, z * 256, 0, 0, 0);
     SetHome(unit);
     unit->spawnPoint = point;
     area->nextSpawnTime[point] = now + static_cast<uint32_t>(area->spawnSet.delayMs);

@@ -294,8 +294,8 @@ int CreateAreaNpc(ServerArea* area, TransUnitInfo* record) {
     char file[sizeof record->smCharInfo.headModelFile + 1];
     std::memcpy(file, record->smCharInfo.headModelFile, sizeof record->smCharInfo.headModelFile);
     file[sizeof record->smCharInfo.headModelFile] = '\0';
-    // The record comes from a file an administrator's command writes: a path leading out of the
-    // game folder is not read (mend).
+    // Mend: the record comes from a file an administrator's command writes, so its definition file
+    // name is outside input; a path leading out of the game folder is not read.
     if (file[0] && IsPathInsideGameFolder(file)) {
         char chat[CHARACTER_CHAT_SIZE];
         LoadCharacterInfoFile(file, &unit->smCharInfo, &unit->monsterInfo, chat);
