@@ -15,6 +15,7 @@ constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;    // a message or a confirm bo
 constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6; // the reset window
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;      // the clan menu
 constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000; // the smelting window
+constexpr uint32_t MSG_OPEN_WINDOW_16 = 0x50325100; // an event window, with a value
 constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124; // the compound window, with a value
 constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000; // the manufacture window
 

@@ -453,6 +453,7 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
     Player a = InGame(0x901, 0, 0, 0);
     ScopedValue<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
     MessageSettings.windowValue7 = 71;
+    MessageSettings.windowValue16 = 61;
     MessageSettings.windowValueA = 81;
     MessageSettings.windowValueB = 82;
     MessageSettings.plainValue = 5;
@@ -475,7 +476,7 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         {"clan board", [&] { return SendClanBoardSignal(c); }, 0x4847004A, {0, 0, 0, 0}},
         {"clan state", [&] { return SendClanStateSignal(c); }, 0x4847004F, {0, 0, 0, 0}},
         {"clan menu", [&] { return SendClanMenu(c); }, 0x48478A00, {0, 0, 0, 0}},
-        {"event window 16", [&] { return SendEventWindowSignal(c, 16); }, 0, {0, 0, 0, 0}},
+        {"event window 16", [&] { return SendEventWindowSignal(c, 16); }, 0x50325100, {0, 61, 0, 0}},
         {"event window 17", [&] { return SendEventWindowSignal(c, 17); }, 0x50325124, {0, 0, 0, 0}},
         {"event window of another kind", [&] { return SendEventWindowSignal(c, 3); }, 0, {0, 0, 0, 0}},
         {"event signal", [&] { return SendEventSignal(c); }, 0x50326000, {0, 0, 0, 0}},

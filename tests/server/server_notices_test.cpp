@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,31 @@ TEST(FieldItemTest, EachFieldAllowsItsGrades) {
         EXPECT_EQ(IsFieldItemAllowed(c.code, p.get()), c.allowed) << c.field << " " << std::hex << c.code;
     }
     EXPECT_EQ(IsFieldItemAllowed(0x02350100, nullptr), 0);
+}
+
+// Every field below 36 by the group it belongs to: its highest grade passes and the next one up
+// does not; the widest group refuses the grades below 0x0500.
+TEST(FieldItemTest, EveryFieldBelowThirtySixHasItsGroupsHighestGrade) {
+    auto p = std::make_unique<rsPLAYINFO>();
+    const struct {
+        uint32_t highest;
+        std::initializer_list<int> fields;
+    } groups[] = {
+        {0x02350600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 16, 17, 18, 19, 20, 21, 29, 30, 32, 33, 34, 35}},
+        {0x02350700, {9, 10, 11, 13, 14}},
+        {0x02350800, {12, 15, 24, 25}},
+        {0x02350C00, {22, 23, 26, 27, 28, 31}},
+    };
+    for (const auto& g : groups)
+        for (int field : g.fields) {
+            p->nField = field;
+            const bool wide = g.highest == 0x02350C00;
+            EXPECT_EQ(IsFieldItemAllowed(g.highest, p.get()), 1) << field;
+            EXPECT_EQ(IsFieldItemAllowed(g.highest + 1, p.get()), 0) << field;
+            EXPECT_EQ(IsFieldItemAllowed(0x02350100, p.get()), wide ? 0 : 1) << field;
+            EXPECT_EQ(IsFieldItemAllowed(0x023504FF, p.get()), wide ? 0 : 1) << field;
+            EXPECT_EQ(IsFieldItemAllowed(0x02350500, p.get()), 1) << field;
+        }
 }
 
 TEST(BroadcastRangeTest, ReachesEverySideToThreeHundredUnits) {

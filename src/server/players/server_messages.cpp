@@ -102,8 +102,8 @@ int BuffScrollLevel(uint32_t code, int classCode) {
 
 } // namespace
 
-// The craft window's mode goes to +12, where the client reads it (it went to +8, and a mode of
-// 200 never reached the window).
+// Mend: the craft window's mode goes to +12, where the client reads it; at +8 a mode of 200
+// never reached the window.
 int SendOpenWindow6(smCONNECTION* connection, int value) {
     return SendWindowSignal(connection, MSG_OPEN_WINDOW_6, value);
 }
@@ -118,7 +118,8 @@ int SendOpenWindow12(smCONNECTION* connection) {
 }
 int SendOpenWindowById(smCONNECTION* connection, int windowId) {
     if (!connection) return 0;
-    // The window's id where the client reads it (+12), the two settings around it.
+    // Mend: the window's id where the client reads it (+12), the two settings around it; at +8
+    // the client took it for the value and the window named never opened.
     const sOPEN_WINDOW m =
         MakeOpenWindow(windowId, MessageSettings.windowValueA, MessageSettings.windowValueB);
     return connection->Send(&m, sizeof m, 1);
@@ -138,6 +139,7 @@ int SendClanMenu(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_CLAN_MENU, 0);
 }
 int SendEventWindowSignal(smCONNECTION* connection, int kind) {
+    if (kind == 16) return SendWindowSignal(connection, MSG_OPEN_WINDOW_16, MessageSettings.windowValue16);
     return SendWindowSignal(connection, kind == 17 ? MSG_OPEN_WINDOW_17 : 0, 0);
 }
 int SendEventSignal(smCONNECTION* connection) {

@@ -55,8 +55,9 @@ constexpr int LEVEL_CAP_LOG_REASON = 21;
 
 // What the server's configuration sets for these senders; nothing in this program fills them.
 struct sSERVER_MESSAGE_SETTINGS {
-    int32_t windowValue7; // +12 of window 7's signal
-    int32_t windowValueA; // +12 and +16 of the window-by-id signal
+    int32_t windowValue7;  // +12 of window 7's signal
+    int32_t windowValue16; // +12 of event window 16's signal
+    int32_t windowValueA;  // +12 and +16 of the window-by-id signal
     int32_t windowValueB;
     int32_t plainValue;     // the value signal sends 0 in its place
     int32_t levelCap;       // 0: none

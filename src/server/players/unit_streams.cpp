@@ -323,9 +323,9 @@ int SendPlayerStream(rsPLAYINFO* p) {
             stream = q.StreamRing[o & (PLAYER_STREAM_RING - 1)];
         }
         const int stored = StoredStreamLength(stream);
-        // The room is judged by the stream itself, before the distance may shorten it. The slot's
-        // seen count moves on only once its record is in the message (mend: moved on first, a
-        // stream that did not fit was skipped when the slot came first in the next message).
+        // The room is judged by the stream itself, before the distance may shorten it.
+        // Mend: the slot's seen count moves on only once its record is in the message; moved on
+        // first, a stream that did not fit was lost when the slot came first in the next message.
         if (b.length + (stored ? stored : UNIT_STATE_SIZE) >= PLAYER_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
