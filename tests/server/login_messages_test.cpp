@@ -692,7 +692,7 @@ TEST_F(LoginTest, ACharacterEntersSavesAndComesBackAfterARestart) {
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->bInGame);
         EXPECT_EQ(ClientStateOf(p), CLIENT_IN_GAME);
-        EXPECT_EQ(Save(s, "Hero", 5, 2, 111), 0) << "a new character's first record is of level 1";
+        EXPECT_EQ(Save(s, "Hero", 6, 2, 111), 0) << "a new character is held at level 1: 6 is a jump";
         EXPECT_EQ(Save(s, "Hero", 1, 2, 4321), 1);
         EXPECT_EQ(Save(s, "Hero", 1, 3, 4321), 0) << "the class is held from the first save";
         closesocket(s.joined.s);

@@ -307,6 +307,21 @@ TEST_F(RecordStoreTest, LevelJumpsBelowLevelSixOrOfOneLevelAreTaken) {
     }
 }
 
+// A character the server made is held at level 1: its first record meets the same jump rule as
+// any other, no stricter.
+TEST_F(RecordStoreTest, ANewCharactersFirstRecordMeetsTheJumpRuleFromLevelOne) {
+    struct Case {
+        int level, result;
+    } cases[] = {{1, RECORD_STORED}, {5, RECORD_STORED}, {6, RECORD_LEVEL_JUMP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::memset(&player->RecordState, 0, sizeof player->RecordState);
+        player->RecordState.bNewCharacter = 1;
+        player->CharInfo.level = 1;
+        EXPECT_EQ(Send(MakeRecord(5000, "Hero", c.level)), c.result);
+    }
+}
+
 // The weight limit a record states is the client's word: the server computes the character's own
 // (here 500) and allows 1,500 above it.
 TEST_F(RecordStoreTest, TheWeightIsCheckedAgainstTheServersLimitNotTheRecords) {
@@ -363,6 +378,11 @@ TEST_F(RecordStoreTest, PartCountsBelowTheProgressAndMissingBuffersAreRefused) {
     sRECORD_PART part = parts[2];
     part.count = 0;
     EXPECT_EQ(SendPart(part), RECORD_PART_COUNT);
+    // The size is looked at before the order: a part 0 of no size while at part 1.
+    Trans()->TransLastPartCount = 1;
+    part = parts[0];
+    std::memset(part.data, 0, sizeof(int32_t));
+    EXPECT_EQ(SendPart(part), RECORD_BAD_SIZE);
     EXPECT_EQ(RecvRecordDataFromClient(nullptr, &parts[0], parts[0].size, player.get()), RECORD_REFUSED_PART);
     player->lpRecordDataBuff = nullptr;
     EXPECT_EQ(SendPart(parts[0]), RECORD_REFUSED_PART);

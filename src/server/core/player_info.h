@@ -58,7 +58,7 @@ struct rsRECORD_STATE {
     int32_t dwSuspiciousExp; // low half of the experience of the last suspicious save
     uint32_t dwExpCheckTime;
     uint32_t dwPenaltyTime; // set when the character woke below its field's level
-    int32_t bNewCharacter;  // no record stored yet: the first must be of level 1
+    int32_t bNewCharacter;  // no record stored yet
     // The items handed back after a refused processing request, kept in each accepted save until
     // one carries them (server/rules/processed_items.h).
     rsITEM_KEY handedBack[RECORD_HANDED_BACK_ITEMS];

@@ -235,6 +235,7 @@ int RemapRecordField(int field, int classCode) {
 }
 
 int SendCharRecordParts(const sCHAR_RECORD* record, smCONNECTION* connection) {
+    // Mend: a record that could not go out answers 0, not 1: a failed send is no sent record.
     if (!connection) return 0;
     sRECORD_PART part;
     int sent = 1;

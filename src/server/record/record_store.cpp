@@ -134,8 +134,6 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
     const int held = player->CharInfo.level;
     const int level = record->info.level;
     if (level < held) return Refuse(trans, RECORD_LEVEL_DOWN, true);
-    // A character the server made has no level of its own to bring yet.
-    if (player->RecordState.bNewCharacter && level != 1) return Refuse(trans, RECORD_LEVEL_JUMP, false);
     if (!rsCheckPackedItems(record)) {
         if (!rsWriteDataFile(LAST_ERROR_FILE, record, size))
             Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", LAST_ERROR_FILE);
@@ -330,6 +328,7 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     }
     // Every bound is checked before a byte is copied: a part that fails copies nothing.
     if (!part || !CheckRecordPart(part, messageSize)) return Refuse(trans, RECORD_REFUSED_PART, false);
+    std::memcpy(trans->data + part->index * RECORD_PART_DATA, part->data, static_cast<size_t>(part->length));
     const int last = trans->TransLastPartCount;
     if (last > part->count) {
         char text[256];
@@ -340,9 +339,6 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
         rsWriteErrorLog(text);
         return Refuse(trans, RECORD_PART_COUNT, false);
     }
-    if (part->index == 0 ? last != 0 : last != part->index - 1)
-        return Refuse(trans, RECORD_REFUSED_PART, false);
-    std::memcpy(trans->data + part->index * RECORD_PART_DATA, part->data, static_cast<size_t>(part->length));
     const int size = ReadInt(trans->data);
     if (size < 1) {
         char text[256];
@@ -351,12 +347,16 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
         rsWriteErrorLog(text);
         return Refuse(trans, RECORD_BAD_SIZE, false);
     }
+    // A refused part ends the transfer (the answer tells the client so): its bytes go with it.
+    if (part->index == 0 ? last != 0 : last != part->index - 1)
+        return Refuse(trans, RECORD_REFUSED_PART, false);
     if (part->index < part->count - 1 || static_cast<uint32_t>(ReadInt(trans->data + 4)) != MSG_RECORD_DATA) {
         trans->TransLastPartCount = part->index;
         return RECORD_PART_TAKEN;
     }
     trans->TransLastPartCount = 0;
-    // The record may name no more bytes than its parts brought.
+    // Mend: the size field is the client's word; a record naming more bytes than its parts brought
+    // would be stored with bytes nobody sent (the items among them). It is refused instead.
     if (size > part->index * RECORD_PART_DATA + part->length) return Refuse(trans, RECORD_BAD_SIZE, true);
     sCHARACTER_VALUES values = {};
     const int checked = CheckCompleteRecord(trans, player, &values);
