@@ -12,6 +12,8 @@
 #include "effects/skill/tier5_effects.h"
 #include "units/unit.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr int KIND_TRIUMPH_OF_VALHALLA = 0x6040002;
@@ -23,8 +25,17 @@ constexpr int SPLIT_JAVELIN_RING = 1280;
 constexpr int SPLIT_JAVELIN_DELAY_STEP = 10;
 constexpr float TRIUMPH_SHOT_RISE = 7.0f;
 
+// Mend: the seconds of a relayed skill come from another player's message, unbounded; past the
+// int range the conversion (and the product) was undefined. They are held at the range's ends.
+int HeldInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
+    if (value <= double(INT32_MIN)) return INT32_MIN;
+    return int(value);
+}
+
 int SecondsToSteps(float seconds) {
-    return int(seconds * float(STEPS_PER_SECOND));
+    return HeldInt(seconds * float(STEPS_PER_SECOND));
 }
 
 } // namespace
@@ -44,7 +55,7 @@ int StartDivineInhalationEffect(smUNIT* unit, float seconds) {
     StartLightAt(hand, 50, 100, 255, 0, 250, 2);
     StartFlareBurst(DivineInhalationFlares, hand);
     StartScriptAt("Skill3KnightDivineInhalation1", hand);
-    return StartDivineInhalationAura(unit, int(seconds));
+    return StartDivineInhalationAura(unit, HeldInt(seconds));
 }
 
 int StartGodlyShieldEffect(smUNIT* unit) {
@@ -58,7 +69,7 @@ int StartGodlyShieldEffect(smUNIT* unit) {
 
 int StartWindyAura(smUNIT* unit, int seconds) {
     ShortenCharEffect(unit, AURA_WINDY, 3);
-    StartClassEffect<cASSAChar>(unit, AURA_WINDY, seconds * STEPS_PER_SECOND, 0.0f);
+    StartClassEffect<cASSAChar>(unit, AURA_WINDY, HeldInt(double(seconds) * STEPS_PER_SECOND), 0.0f);
     return 1;
 }
 
@@ -129,7 +140,7 @@ int StartHellOfValhallaEffect(smUNIT* unit, float seconds) {
     if (RenewCharEffect(unit, KIND_HELL_OF_VALHALLA, SecondsToSteps(seconds))) return 1;
     const int slot = FindFreeEffectSlot();
     auto* part = new AssaSkillTriumphOfValhallaPart();
-    part->StartHell(unit, int(seconds));
+    part->StartHell(unit, HeldInt(seconds));
     StoreClassEffect(slot, part);
     return 1;
 }
@@ -145,6 +156,6 @@ int StartTalariaEffect(smUNIT* unit, float seconds) {
     if (!unit) return 0;
     if (RenewCharEffect(unit, KIND_TALARIA, SecondsToSteps(seconds))) return 1;
     StartParticleScript("Skill5_Atalanta_Talaria_EndEffect", unit->pX, unit->pY, unit->pZ, 0.0f);
-    StartClassEffect<AssaSkill5AtaTalaria>(unit, int(seconds));
+    StartClassEffect<AssaSkill5AtaTalaria>(unit, HeldInt(seconds));
     return 1;
 }
