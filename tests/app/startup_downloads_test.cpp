@@ -431,10 +431,11 @@ TEST_F(StartupDownloadsTest, AStalledFileDoesNotKeepTheOthersFromBeingFetched) {
 }
 
 TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
-    WriteSettings("Timeout=700\n");
-    HttpTestReply drip;
-    drip.body = std::string(400, '1');
-    drip.dripEveryMs = 10; // the status line is whole after 0.2 s, the body takes seconds
+    // Long enough that the bytes sent at once arrive on a busy machine before it ends.
+    WriteSettings("Timeout=3000\n");
+    HttpTestReply partial;
+    partial.body = std::string(400, '1');
+    partial.stallAfterBytes = 100; // the status line and part of the head, then nothing
     auto body = [](const char* text) {
         HttpTestReply r;
         r.body = text;
@@ -450,7 +451,7 @@ TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
          "update.hud does not hold an update number; starting without update"},
         {"a server list without servers", "list.txt", body("ServerIP1=127.0.0.1\r\n"),
          "list.txt names no server; the server list stays empty"},
-        {"a partial answer", "list.txt", drip,
+        {"a partial answer", "list.txt", partial,
          "(no complete answer within the time-out: connected, the answer stopped after"},
     };
     for (const Case& c : cases) {

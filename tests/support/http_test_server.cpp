@@ -1,5 +1,6 @@
 #include "support/http_test_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -221,6 +222,12 @@ void HttpTestServer::Handle(int fd) {
         for (const std::string& h : reply.headers)
             out += h + "\r\n";
         out += "Connection: close\r\n\r\n" + reply.body;
+    }
+    if (reply.stallAfterBytes) {
+        SendAll(fd, out.data(), std::min(reply.stallAfterBytes, out.size()));
+        std::lock_guard<std::mutex> guard(lock_);
+        stalled_.push_back(fd);
+        return;
     }
     bool ok = true;
     if (reply.dripEveryMs > 0) {

@@ -27,6 +27,9 @@ struct HttpTestReply {
     bool stall = false; // read the request, then never answer (the connection stays open)
     // Sends the whole reply (head and body) one byte at a time, this many milliseconds apart.
     int dripEveryMs = 0;
+    // Sends this many bytes of the reply at once, then nothing more (the connection stays open):
+    // an answer that stops part way, whatever the machine's pace.
+    size_t stallAfterBytes = 0;
     // A chunked body of this many bytes, made up as it goes (no Content-Length).
     size_t chunkedBytes = 0;
     bool reset = false; // read the request, then reset the connection without answering
