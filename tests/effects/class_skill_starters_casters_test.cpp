@@ -159,35 +159,40 @@ TEST_F(CasterStartersTest, SpiritElementalFadesOutTheCastersRunningEffects) {
     EXPECT_EQ(CountOf<AssaSkill3SpiritElemental>(), 1);
 }
 
-// Spirit Elemental ends the first five older records when the first holds a Third Anima spirit,
-// whoever cast it, and leaves the table alone otherwise.
-TEST_F(CasterStartersTest, SpiritElementalEndsTheFirstFiveRecordsWhenTheFirstHoldsAThirdAnima) {
-    auto stranger = MakeUnit(8);
-    for (smUNIT* u : {player.get(), stranger.get()})
-        u->drawnCount = 1; // an owner not drawn last frame would end its spirits on its own
-    const struct Case {
-        const char* what;
-        int firstKind;
-        bool firstFiveEnd;
-    } cases[] = {{"a Third Anima first", RECORD_KIND_THIRD_ANIMA, true},
-                 {"another kind first", RECORD_KIND_ZENITH, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// Spirit Elemental ends the caster's Third Anima spirits, whether the caster is the player or a
+// party member, and no one else's, even when another character's spirit holds the first record.
+TEST_F(CasterStartersTest, SpiritElementalEndsOnlyTheCastersThirdAnimaSpirits) {
+    auto member = MakeUnit(7), stranger = MakeUnit(8);
+    Ready(member.get());
+    // Spirits of an owner not drawn last frame end on their own: every owner here is shown.
+    for (smUNIT* u : {player.get(), member.get(), stranger.get()})
+        u->drawnCount = 1;
+    const struct Record {
+        smUNIT* owner;
+        int kind;
+    } records[] = {{stranger.get(), RECORD_KIND_THIRD_ANIMA}, {player.get(), RECORD_KIND_THIRD_ANIMA},
+                   {member.get(), RECORD_KIND_THIRD_ANIMA},   {player.get(), RECORD_KIND_ZENITH},
+                   {member.get(), RECORD_KIND_ZENITH},        {stranger.get(), RECORD_KIND_THIRD_ANIMA},
+                   {member.get(), RECORD_KIND_THIRD_ANIMA}};
+    for (smUNIT* caster : {player.get(), member.get()}) {
+        SCOPED_TRACE(caster == player.get() ? "the player" : "a party member");
         ClearSkillEffectRecords();
-        for (int n = 0; n < 7; ++n) {
+        for (const Record& r : records) {
             const int i = FindFreeSkillEffectRecord();
             const smVEC3 at{0, 0, 0};
             InitSkillEffectRecord(i, 1, nullptr, &at, 0);
             SkillEffectRecords[i].Face.material = 7;
             SkillEffectRecords[i].Life = 500;
-            SkillEffectRecords[i].Kind = n == 0 ? c.firstKind : RECORD_KIND_THIRD_ANIMA;
-            SkillEffectRecords[i].Owner = stranger.get();
+            SkillEffectRecords[i].Kind = r.kind;
+            SkillEffectRecords[i].Owner = r.owner;
         }
         UpdateSkillEffectRecords();
-        StartSpiritElementalEffect(player.get(), 3);
+        StartSpiritElementalEffect(caster, 3);
         UpdateSkillEffectRecords();
-        for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(SkillEffectRecords[i].InUse, c.firstFiveEnd && i < 5 ? 0 : 1) << i;
+        for (size_t i = 0; i < std::size(records); ++i) {
+            const bool ends = records[i].owner == caster && records[i].kind == RECORD_KIND_THIRD_ANIMA;
+            EXPECT_EQ(SkillEffectRecords[i].InUse, ends ? 0 : 1) << i;
+        }
     }
 }
 

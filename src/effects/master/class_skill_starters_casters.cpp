@@ -95,11 +95,11 @@ int StartSpiritElementalEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     ShortenCharEffect(unit, KIND_SPIRIT_ELEMENTAL, 0);
     if (IsEffectActive(unit, KIND_THIRD_ANIMA)) ShortenCharEffect(unit, KIND_THIRD_ANIMA, 0);
-    // The Third Anima spirits stand at the head of the older records: when the first holds one,
-    // the first five end at their next update.
-    if (SkillEffectRecords[0].Kind == RECORD_KIND_THIRD_ANIMA)
-        for (int i = 0; i < 5; ++i)
-            SkillEffectRecords[i].Life = 0;
+    // Mend: ending the first five older records whenever the first holds a Third Anima spirit
+    // cut short whatever else lay there (another character's spirits, stun stars) and missed the
+    // caster's spirits stored elsewhere. The caster's own Third Anima spirits end, whoever cast
+    // (the player or a party member), by kind and owner.
+    EndUnitSkillEffect(unit, uint32_t(KIND_THIRD_ANIMA));
     StartClassEffect<AssaSkill3SpiritElemental>(unit, seconds);
     return 1;
 }
