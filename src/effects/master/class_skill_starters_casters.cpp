@@ -97,8 +97,10 @@ int StartSpiritElementalEffect(smUNIT* unit, int seconds) {
     if (IsEffectActive(unit, KIND_THIRD_ANIMA)) ShortenCharEffect(unit, KIND_THIRD_ANIMA, 0);
     // Mend: ending the first five older records whenever the first holds a Third Anima spirit
     // cut short whatever else lay there (another character's spirits, stun stars) and missed the
-    // caster's spirits stored elsewhere. The caster's own Third Anima spirits end, whoever cast
-    // (the player or a party member), by kind and owner.
+    // caster's spirits stored elsewhere: with two characters' spirits in the table, one casting
+    // Spirit Elemental ended the other's spirits (and cleared his mark) and kept his own. The
+    // caster's own Third Anima spirits end, whoever cast (the player or a party member), by kind
+    // and owner.
     EndUnitSkillEffect(unit, uint32_t(KIND_THIRD_ANIMA));
     StartClassEffect<AssaSkill3SpiritElemental>(unit, seconds);
     return 1;
