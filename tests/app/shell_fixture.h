@@ -8,6 +8,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "engine/d3d_device.h"
 #include "interface/interface_states.h"
 #include "messages/net_services.h"
 #include "world/play_rules.h"
@@ -47,6 +48,11 @@ class ShellFixture : public ::testing::Test {
         keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    // A resize through the window procedure sets the screen's centre, focal length and interface
+    // scale: left behind, a later test's projected boxes land elsewhere on its screen.
+    testing_support::ScopedValue<int> keepCentreX{ScreenCentreX}, keepCentreY{ScreenCentreY},
+        keepFocal{ScreenFocal}, keepScreenWidth{ScreenWidth}, keepScreenHeight{ScreenHeight};
+    testing_support::ScopedValue<float> keepUiScaleX{UiScaleX}, keepUiScaleY{UiScaleY};
     // Every key the window procedure takes marks a press for the next frame, which skips the
     // opening: one left by an earlier test would skip this test's opening at its first frame.
     testing_support::ScopedValue<int> keepKeyPressed{KeyPressedSinceFrame, 0};

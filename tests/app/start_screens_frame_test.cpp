@@ -59,6 +59,8 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
     ScopedValue<smUNIT*> player{PlayerUnit};
     ScopedValue<int32_t> chatWidth{ChatWidth};
     ScopedValue<HWND> chatEdit{ChatEdit}, activeEdit{ActiveChatEdit};
+    // The screen the boxes project onto: 800x600 whatever an earlier resize left.
+    ScopedValue<int> centreX{ScreenCentreX, 400}, centreY{ScreenCentreY, 300}, focal{ScreenFocal, 800};
     smUNIT unit{};
 
     void SetUp() override {
@@ -77,8 +79,6 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         ASSERT_TRUE(StartDevice(800, 600));
         WinSizeX = 800;
         WinSizeY = 600;
-        ScreenCentreX = 400;
-        ScreenCentreY = 300;
         SetProjection(0.7139983f, 800, 600, 20.0f, 4000.0f);
         MainPipeline.AllocateBuffers(0);
         InitSky();
