@@ -3,11 +3,15 @@
 // and the sample account of the game folder.
 #include "record_fixture.h"
 
+#include "base/file_replace.h"
+
 #include "server/record/account_files.h"
 #include "server/record/record_load.h"
 #include "server/record/record_store.h"
 #include "support/test_paths.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -198,6 +202,52 @@ TEST_F(AccountFilesTest, DeletedCopiesOfSeasonedCharactersAreKept) {
         if (!c.copied) continue;
         const std::string copy = ReadFile(deleted.c_str());
         EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(copy.data())->info.money, c.firstKept ? 100 : 101);
+    }
+}
+
+// Writing into the deleted folder fails (a full disk): a record that was to be moved there stays
+// where it is, while the rest goes on.
+TEST_F(AccountFilesTest, ARecordWhoseDeletedCopyCannotBeWrittenStays) {
+    struct FailDeletedWrites {
+        FailDeletedWrites() {
+            file_replace::SetBeforeRenameHook(
+                [](const char* temp) { return std::strstr(temp, "deleted") == nullptr; });
+        }
+        ~FailDeletedWrites() { file_replace::SetBeforeRenameHook(nullptr); }
+    };
+    struct Case {
+        const char* what;
+        bool list; // by the character list (another character's record), else by a deletion
+        int level;
+        bool stays;
+    } cases[] = {
+        {"a record of another character", true, 30, true},
+        {"a deleted character of level 25", false, 25, true},
+        {"a deleted character of level 15", false, 15, true},
+        {"a deleted character of level 9: no copy is kept", false, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAccount("acct1", {"Hero"});
+        StoreCharacter("Hero", c.level, c.list ? "Victim" : nullptr);
+        {
+            FailDeletedWrites full;
+            if (c.list)
+                EXPECT_EQ(SendList(), 0);
+            else
+                EXPECT_EQ(rsDeleteCharacter(buffer.data(), "acct1", "Hero"), 1);
+        }
+        // A deletion frees the slot all the same; the list keeps a slot it could not clear.
+        EXPECT_EQ(Account().names[0][0] != 0, c.list);
+        EXPECT_EQ(Exists(RecordPath("Hero").c_str()), c.stays);
+        EXPECT_FALSE(Exists(DeletedPath("Hero").c_str()));
+        if (c.stays && Exists(RecordPath("Hero").c_str())) {
+            const std::string kept = ReadFile(RecordPath("Hero").c_str());
+            EXPECT_GE(kept.size(), sizeof(sCHAR_RECORD) - sizeof(sCHAR_RECORD::items));
+            if (kept.size() >= sizeof(sCHAR_RECORD) - sizeof(sCHAR_RECORD::items))
+                EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(kept.data())->info.level, c.level);
+        }
+        std::remove(game.dir().file(Slashes(RecordPath("Hero").c_str())).c_str());
     }
 }
 

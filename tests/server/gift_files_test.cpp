@@ -95,7 +95,7 @@ TEST_F(GiftFilesTest, SavedListsReadBackAndAFailedSaveKeepsTheOldFile) {
     ASSERT_EQ(rsLoadGiftList(player.get()), 1);
     static_cast<sGIFT_LIST*>(player->pGiftList)->entries[0].inUse = 0;
     ASSERT_EQ(rsSaveGiftList(player.get()), 1);
-    EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\tEXP\t200\t\"second\"\n");
+    EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\t\tEXP\t\t200\t\t\"second\"\t\t\r\r\n");
     ASSERT_EQ(rsLoadGiftList(player.get()), 1);
     ASSERT_EQ(List().count, 1);
     EXPECT_EQ(List().entries[0].code, GIFT_CODE_EXP);
@@ -106,7 +106,7 @@ TEST_F(GiftFilesTest, SavedListsReadBackAndAFailedSaveKeepsTheOldFile) {
     testing_support::OnExit unhook([] { file_replace::SetBeforeRenameHook(nullptr); });
     static_cast<sGIFT_LIST*>(player->pGiftList)->entries[0].inUse = 0;
     EXPECT_EQ(rsSaveGiftList(player.get()), 0) << "the failure is reported";
-    EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\tEXP\t200\t\"second\"\n");
+    EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\t\tEXP\t\t200\t\t\"second\"\t\t\r\r\n");
 }
 
 TEST_F(GiftFilesTest, PresentIsAppendedUpToItsLimit) {
@@ -212,7 +212,8 @@ TEST_F(GiftFilesTest, AKeyOfSixteenCharactersIsKeptWhole) {
     EXPECT_EQ(e.keyHash, GetNameHash("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(e.code, GIFT_CODE_MONEY);
     ASSERT_EQ(rsSaveGiftList(player.get()), 1);
-    EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\tMONEY\t100\t\"text\"\t0\tABCDEFGHIJKLMNOP\n");
+    EXPECT_EQ(game.dir().read(GiftFile("aria01")),
+              "*\t\tMONEY\t\t100\t\t\"text\"\t0\tABCDEFGHIJKLMNOP\r\r\n");
     ASSERT_EQ(rsLoadGiftList(player.get()), 1);
     EXPECT_EQ(List().entries[0].keyHash, GetNameHash("ABCDEFGHIJKLMNOP"));
 }

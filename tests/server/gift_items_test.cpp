@@ -161,9 +161,9 @@ TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
     EXPECT_EQ(answer.hasItem, 1);
 }
 
-// A claim rewrites the gift file in the form it had: the gifts left read back the same, each on a
-// line of tab-parted words ended as the file ended its lines.
-TEST_F(GiftItemsTest, AClaimLeavesTheGiftFileInItsOwnForm) {
+// A claim rewrites the gift file as the server writes it (doubled tabs after the first three words,
+// the text in quotes, CR CR LF): the gifts left read back the same, whatever form the file had.
+TEST_F(GiftItemsTest, AClaimRewritesTheGiftFileAndTheGiftsLeftReadBackTheSame) {
     const struct {
         const char* what;
         const char* file;
@@ -171,17 +171,17 @@ TEST_F(GiftItemsTest, AClaimLeavesTheGiftFileInItsOwnForm) {
         const char* key; // the key the gift left takes
     } cases[] = {
         {"as the present file writes it", "*\tMONEY\t700\t\"gold\"\t0\r\n*\tEXP\t90\t\"the road\"\t0\r\n",
-         "*\tEXP\t90\t\"the road\"\t0\r\n", nullptr},
-        {"blanks and line feeds", "* MONEY 700 \"gold\"\n* EXP 90 \"exp\"\n", "*\tEXP\t90\t\"exp\"\n",
-         nullptr},
+         "*\t\tEXP\t\t90\t\t\"the road\"\t0\t\r\r\n", nullptr},
+        {"blanks and line feeds", "* MONEY 700 \"gold\"\n* EXP 90 \"exp\"\n",
+         "*\t\tEXP\t\t90\t\t\"exp\"\t\t\r\r\n", nullptr},
         {"a quoted word with a blank before the key",
          "* MONEY 700 \"gold\"\r\n* EXP 90 \"exp\" \"two words\" 4711\r\n",
-         "*\tEXP\t90\t\"exp\"\t\"two words\"\t4711\r\n", "4711"},
+         "*\t\tEXP\t\t90\t\t\"exp\"\t\"two words\"\t4711\r\r\n", "4711"},
         {"an empty word before the key", "* MONEY 700 \"gold\"\n* EXP 90 \"\" \"\" 4711\n",
-         "*\tEXP\t90\t\"\"\t\"\"\t4711\n", "4711"},
+         "*\t\tEXP\t\t90\t\t\"\"\t\"\"\t4711\r\r\n", "4711"},
         {"doubled tabs and CR CR LF",
          "*\t\tMONEY\t\t700\t\t\"gold\"\t\t\r\r\n*\t\tEXP\t\t90\t\t\"exp\"\t\t\r\r\n",
-         "*\tEXP\t90\t\"exp\"\r\n", nullptr},
+         "*\t\tEXP\t\t90\t\t\"exp\"\t\t\r\r\n", nullptr},
     };
     char path[RECORD_PATH_SIZE];
     ASSERT_EQ(GetPostBoxPath(player->szID, path), 1);

@@ -7,6 +7,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/player_combat_values.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
@@ -532,3 +533,50 @@ TEST_F(RecordStoreTest, TheCachedRecordDumpTakesTheSecondRecordsLength) {
 }
 
 } // namespace
+
+// Gold the server hands over while a save's parts arrive is not in that save (the client built it
+// before its first part left); a link lost after the save is kept writes the cached record, which
+// must hold the gold.
+TEST_F(RecordStoreTest, GoldHandedOverWhileASaveArrivesIsKept) {
+    struct Case {
+        const char* what;
+        int grantBeforePart; // the part before which the gold is handed over; -1 none
+        int32_t sentGold;    // the gold the client's save holds
+        bool refused;        // the save is refused
+        int32_t kept;        // the cached record's gold afterwards
+    };
+    const Case cases[] = {
+        {"no gold handed over", -1, 1000, false, 1000},
+        {"before the first part: the save holds it", 0, 1500, false, 1500},
+        {"after the first part", 1, 1000, false, 1500},
+        {"before the last part", 2, 1000, false, 1500},
+        {"during a refused save: the last kept record follows it", 1, 1000, true, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->nMoney = 1000;
+        player->RecordState = {};
+        std::vector<uint8_t> first = MakeRecord(3 * RECORD_PART_DATA - 100, "Hero", 5);
+        AsRecord(first)->info.money = 1000;
+        ASSERT_EQ(Send(first), RECORD_STORED);
+        player->CharInfo.level = 5;
+        std::vector<uint8_t> save = MakeRecord(3 * RECORD_PART_DATA - 100, c.refused ? "Other" : "Hero", 5);
+        AsRecord(save)->info.money = c.sentGold;
+        int result = 0;
+        const std::vector<sRECORD_PART> parts = PartsOf(save);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (static_cast<int>(i) == c.grantBeforePart) ASSERT_EQ(GiveGold(player.get(), 500), 1);
+            result = SendPart(parts[i]);
+        }
+        EXPECT_EQ(result, c.refused ? RECORD_OTHER_NAME : RECORD_STORED);
+        EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(cache.get())->info.money, c.kept);
+        // The link is lost: the logout writes the cached record.
+        ASSERT_EQ(rsWriteRecordFile(player.get(), "Hero", cache.get()), 1);
+        const std::string file = RecordFile("Hero");
+        const size_t at = offsetof(sCHAR_RECORD, info) + offsetof(smUNITINFO, money);
+        ASSERT_GE(file.size(), at + sizeof(int32_t));
+        int32_t gold;
+        std::memcpy(&gold, file.data() + at, sizeof gold);
+        EXPECT_EQ(gold, c.kept);
+    }
+}

@@ -63,8 +63,12 @@ struct rsRECORD_STATE {
     // one carries them (server/rules/processed_items.h).
     rsITEM_KEY handedBack[RECORD_HANDED_BACK_ITEMS];
     int32_t nHandedBack;
+    // Gold the server handed over while the parts of a save were arriving: the client built that
+    // save before it sent the first part, so the gold is not in it.
+    int32_t bSaveArriving;
+    int32_t nGoldInFlight;
 };
-static_assert(sizeof(rsRECORD_STATE) == 328);
+static_assert(sizeof(rsRECORD_STATE) == 336);
 
 constexpr int PLAYER_POTION_COUNTERS = 12;
 // Potion codes outside the twelve counters (a fifth grade, another kind) the server counts beside

@@ -12,6 +12,7 @@
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/record/record_holdings.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/clock_events.h"
 #include "server/world/server_world.h"
@@ -630,6 +631,7 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         // A member's share is gold he may rightly hold: his saves keep it.
         m->nMoney =
             static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(m->nMoney) + amount, INT32_MAX));
+        rsNoteGoldGranted(m, amount);
         LogItemRuleEvent(m, static_cast<int>(item.code), &item, 0);
         const uint32_t clock = dwServerTick;
         const sITEM_DELIVERY msg =

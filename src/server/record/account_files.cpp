@@ -101,13 +101,15 @@ void FillEntry(sCHAR_LIST_ENTRY* entry, const sCHAR_RECORD* record) {
     entry->extraWarehousePage = record->game.extraWarehousePage;
 }
 
-// The record file's bytes into the deleted folder (over an old copy unless keepOld).
-void CopyToDeleted(const char* name, const void* record, int size, bool keepOld) {
+// The record file's bytes into the deleted folder (over an old copy unless keepOld). false when
+// no copy was written that the folder was meant to get.
+bool CopyToDeleted(const char* name, const void* record, int size, bool keepOld) {
     char deleted[RECORD_PATH_SIZE];
-    if (!GetDeletedRecordPath(name, deleted)) return;
-    if (keepOld && IsFile(deleted)) return;
-    if (!rsWriteDataFile(deleted, record, size))
-        Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", deleted);
+    if (!GetDeletedRecordPath(name, deleted)) return false;
+    if (keepOld && IsFile(deleted)) return true;
+    if (rsWriteDataFile(deleted, record, size)) return true;
+    Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", deleted);
+    return false;
 }
 
 // Reads the record file of the name into buffer: its size, 0 when missing or refused.
@@ -201,11 +203,14 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
         }
         // The file under this name holds another character, or the name is longer than a listed
         // name may be: it goes to the deleted folder.
+        // Mend: the record file was removed whether or not its copy reached the deleted folder; a
+        // full disk lost the character for good. Without the copy it stays, unlisted, until a
+        // later list can move it.
+        if (!CopyToDeleted(slot, buffer, size, false)) continue;
         Logger::Instance()->Log(LOG_ERROR,
                                 "data server: the record %s of the account %s does not belong to its slot; "
                                 "moved to the deleted folder",
                                 path, accountId);
-        CopyToDeleted(slot, buffer, size, false);
         LogCharacterDeleted(accountId, path);
         rsRemoveRecordFile(path);
         slot[0] = '\0';
@@ -289,7 +294,10 @@ int rsDeleteCharacter(void* buffer, const char* accountId, const char* name) {
     if (size > 0) {
         const int level = ListRecord(buffer)->info.level;
         // A character of some standing keeps its first deleted copy; a young one's is replaced.
-        if (level >= DELETE_COPY_LEVEL) CopyToDeleted(name, buffer, size, level >= DELETE_KEEP_LEVEL);
+        // Mend: the record file went even when its copy could not be written (a full disk): the
+        // character the deleted folder keeps was lost. It stays in place instead.
+        if (level >= DELETE_COPY_LEVEL && !CopyToDeleted(name, buffer, size, level >= DELETE_KEEP_LEVEL))
+            return 1;
     }
     if (path[0]) rsRemoveRecordFile(path);
     return 1;

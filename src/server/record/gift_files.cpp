@@ -16,6 +16,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -125,15 +126,15 @@ bool EventGiftPath(const char* name, int gift, char* out, size_t size) {
     return true;
 }
 
-// A word of a gift line as the reader takes it back: in quotes when asked, or when it holds a
-// blank or is empty (it would be no word at all); a word with a quote in it cannot be quoted, and
-// the reader never gives one that also holds a blank.
-void AppendGiftWord(std::string* line, const char* word, size_t size, bool quoted) {
+// A word of a gift line as the reader takes it back: in quotes always for the text, else when it
+// holds a blank, or is empty while the reader must count it (bare, it would be no word at all); such
+// a word with a quote in it cannot be quoted, and the reader never gives one that also holds a
+// blank.
+void AppendGiftWord(std::string* line, const char* word, size_t size, bool always, bool counted) {
     const size_t length = strnlen(word, size);
     const std::string_view w(word, length);
-    const bool needs = quoted || length == 0 || w.find_first_of(" \t") != std::string_view::npos;
-    const bool quote = needs && w.find('"') == std::string_view::npos;
-    if (!line->empty()) *line += '\t';
+    const bool needs = (counted && length == 0) || w.find_first_of(" \t") != std::string_view::npos;
+    const bool quote = always || (needs && w.find('"') == std::string_view::npos);
     if (quote) *line += '"';
     line->append(w);
     if (quote) *line += '"';
@@ -149,8 +150,6 @@ int rsParseGiftList(const char* text, size_t size, sGIFT_LIST* list) {
     if (!text || !list) return 0;
     size_t at = 0;
     char line[GIFT_LINE_MAX + 1];
-    const char* firstEnd = static_cast<const char*>(std::memchr(text, '\n', size));
-    list->lineEnds = firstEnd && (firstEnd == text || firstEnd[-1] != '\r') ? GIFT_LINES_LF : GIFT_LINES_CRLF;
     while (at < size && list->count < GIFT_LIST_ENTRIES) {
         size_t end = at;
         while (end < size && text[end] != '\n')
@@ -187,12 +186,10 @@ int rsSaveGiftList(rsPLAYINFO* player) {
     char path[RECORD_PATH_SIZE];
     if (!GetPostBoxPath(player->szID, path)) return 0;
     const auto* list = static_cast<const sGIFT_LIST*>(player->pGiftList);
-    // Mend: the lines were written with doubled tabs and CR CR LF whatever the file held (an
-    // operator's list turned into one whose every line holds an empty line and empty columns for
-    // other readers), and a word read from quotes went back without them, so that its blank split
-    // it in two and moved the gift's key. The file keeps its form and reads back the same.
-    const char* const lineEnd = list->lineEnds == GIFT_LINES_LF ? "\n" : "\r\n";
-    std::string text, line;
+    // The line of the text-mode write: words 1 to 3 after doubled tabs, the text in quotes, and the
+    // line end that text mode makes of CR LF.
+    static const char* const Gaps[GIFT_WORDS] = {"", "\t\t", "\t\t", "\t\t", "\t", "\t"};
+    std::string text;
     for (const sGIFT_ENTRY& e : list->entries) {
         if (!e.inUse) continue;
         const struct {
@@ -201,15 +198,18 @@ int rsSaveGiftList(rsPLAYINFO* player) {
         } words[GIFT_WORDS] = {{e.target, sizeof e.target}, {e.what, sizeof e.what},
                                {e.amount, sizeof e.amount}, {e.text, sizeof e.text},
                                {e.extra, sizeof e.extra},   {e.key, sizeof e.key}};
-        // The text is always written, in quotes as the files hold it; a key, even an empty one.
-        int n = e.hasKey ? GIFT_WORDS : GIFT_WORDS - 1;
-        while (n > 4 && strnlen(words[n - 1].word, words[n - 1].size) == 0)
-            --n;
-        line.clear();
-        for (int i = 0; i < n; ++i)
-            AppendGiftWord(&line, words[i].word, words[i].size, i == 3);
-        text += line;
-        text += lineEnd;
+        // The last word the reader must find again: a key, even an empty one, is the sixth.
+        int last = e.hasKey ? GIFT_WORDS - 1 : 0;
+        for (int i = 0; i < GIFT_WORDS; ++i)
+            if (strnlen(words[i].word, words[i].size) != 0) last = std::max(last, i);
+        for (int i = 0; i < GIFT_WORDS; ++i) {
+            text += Gaps[i];
+            // Mend: a word with a blank went back without the quotes it was read from, and an empty
+            // word before a later one went back as nothing: either moved the words after it (the
+            // gift's key among them). Such a word is written in quotes.
+            AppendGiftWord(&text, words[i].word, words[i].size, i == 3, i <= last);
+        }
+        text += "\r\r\n";
     }
     if (!rsWriteDataFile(path, text.data(), static_cast<int>(text.size()))) {
         Logger::Instance()->Log(

@@ -42,18 +42,14 @@ static_assert(sizeof(sGIFT_ENTRY) == 340);
 static_assert(offsetof(sGIFT_ENTRY, code) == 308);
 static_assert(offsetof(sGIFT_ENTRY, keyHash) == 320);
 
-// How the gift file read ended its lines; a list's rewrite ends them alike.
-enum { GIFT_LINES_CRLF = 0, GIFT_LINES_LF = 1 };
-
 struct sGIFT_LIST {
-    int32_t lineEnds; // GIFT_LINES_CRLF or GIFT_LINES_LF
-    int32_t count;    // entries read
+    int32_t reserved0;
+    int32_t count; // entries read
     sGIFT_ENTRY entries[GIFT_LIST_ENTRIES];
 };
 static_assert(sizeof(sGIFT_LIST) == 340008);
 
-// Reads gift lines from text into a zeroed list, and how its lines end (a line feed alone, else CR
-// LF): the entries read.
+// Reads gift lines from text into a zeroed list: the entries read.
 int rsParseGiftList(const char* text, size_t size, sGIFT_LIST* list);
 // The player's gift list (pGiftList) read anew from the account's gift file: 1, or 0 when the
 // account id is empty or not allowed or the file is missing.

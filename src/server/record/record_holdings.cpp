@@ -502,6 +502,28 @@ int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bo
     return 1;
 }
 
+void rsNoteGoldGranted(rsPLAYINFO* player, int32_t amount) {
+    if (!player || amount <= 0) return;
+    rsRECORD_STATE& state = player->RecordState;
+    if (state.bSaveArriving)
+        state.nGoldInFlight = Clamp32(static_cast<int64_t>(state.nGoldInFlight) + amount);
+    if (sCHAR_RECORD* record = CachedRecordOf(player)) {
+        FollowGold(player, record, amount);
+        rsWriteCachedRecordBehind(player);
+    }
+}
+
+void rsTakeGoldInFlight(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player) return;
+    rsRECORD_STATE& state = player->RecordState;
+    // Mend: a save whose parts were still arriving when the server handed over gold was built
+    // without it; kept as sent, it would hold less than the player was given, and a link lost
+    // before the next save would lose that gold for good.
+    if (record && state.nGoldInFlight > 0) FollowGold(player, record, state.nGoldInFlight);
+    state.bSaveArriving = 0;
+    state.nGoldInFlight = 0;
+}
+
 int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!record) return 0;
     const std::vector<Entry> entries = EntriesOf(record);

@@ -66,6 +66,13 @@ int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
 // them) writes what happened. 0 without a cached record, or when the item does not fit it (the
 // record is unchanged).
 int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bought);
+// Gold the server has just handed the player (nMoney already holds it): his cached record follows
+// it and goes to its file behind the world step, and while a save of his is arriving the gold is
+// noted, as that save cannot hold it (rsTakeGoldInFlight).
+void rsNoteGoldGranted(rsPLAYINFO* player, int32_t amount);
+// The gold noted while the accepted record's parts arrived goes into it, within what may be
+// carried; the note starts again.
+void rsTakeGoldInFlight(rsPLAYINFO* player, sCHAR_RECORD* record);
 // Whether the player's cached record has room for the item; true without a cached record (then
 // there is nothing to follow).
 bool rsCachedRecordTakes(const rsPLAYINFO* player, const sITEMINFO* item);

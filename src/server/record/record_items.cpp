@@ -82,10 +82,10 @@ void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         sRECORD_ITEM item;
         if (!UnpackHead(entry, length, &item, ITEM_HEAD_SIZE) || !HasKey(item.info)) return;
         const sITEMINFO& info = item.info;
-        // An item on the dropped-item list is not the player's: his client drops it when the
-        // record loads (it went into the warehouse, or the server took it). It takes no entry from
-        // the lists, which would leave its warehouse slot untracked and emptied, and it stays on
-        // the list (mend: cleared here, an item put into the warehouse would be taken out of it).
+        // Mend: an item on the dropped-item list is not the player's: his client drops it when the
+        // record loads (it went into the warehouse, or the server took it). Counted here, it took
+        // its entry from the lists, and the warehouse slot that holds it, left untracked, was
+        // emptied: the item was lost. It takes no entry and stays on the list.
         if (IsInRecordDropList(record, &info)) {
             if (keptCount < RECORD_DROP_LIST_MAX) kept[keptCount++] = {info.code, info.serial, info.checksum};
             return;

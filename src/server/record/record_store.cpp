@@ -350,6 +350,12 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // A refused part ends the transfer (the answer tells the client so): its bytes go with it.
     if (part->index == 0 ? last != 0 : last != part->index - 1)
         return Refuse(trans, RECORD_REFUSED_PART, false);
+    // The client built this save before it sent its first part: gold handed over from here on is
+    // not in it.
+    if (part->index == 0) {
+        player->RecordState.bSaveArriving = 1;
+        player->RecordState.nGoldInFlight = 0;
+    }
     if (part->index < part->count - 1 || static_cast<uint32_t>(ReadInt(trans->data + 4)) != MSG_RECORD_DATA) {
         trans->TransLastPartCount = part->index;
         return RECORD_PART_TAKEN;
@@ -370,6 +376,7 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // to it; the record keeps them, or a link lost before the next save would lose them.
     KeepHandedBackItems(player, record);
     rsKeepSaveHoldings(player, record);
+    rsTakeGoldInFlight(player, record);
     if (size <= RECORD_CACHE_LIMIT) {
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));
         WriteBehind(player);

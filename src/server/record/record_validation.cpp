@@ -134,8 +134,9 @@ int rsCheckPackedItems(const sCHAR_RECORD* record) {
         if (sum + RLE_HEADER_SIZE > packed) return 0;
         int32_t length;
         std::memcpy(&length, items + sum, sizeof length);
-        // An entry holds at least its own length word and one byte: a shorter one would leave the
-        // walk in place for as many entries as the record claims.
+        // Mend: an entry holds at least its own length word and one byte. A shorter one passed,
+        // and a length of 0 left the walk in place for as many entries as the record claims (up to
+        // two thousand million) while the server stalled.
         if (length <= RLE_HEADER_SIZE || length > packed - sum) return 0;
         sum += length;
     }
@@ -215,7 +216,8 @@ void rsApplyWakeFixups(rsPLAYINFO* player, sCHAR_RECORD* record) {
         }
     }
     if (record->info.life == 0) {
-        // The record's own life maximum is the client's word: half the server's.
+        // Mend: the record's life maximum is the client's word, and half of it woke the character
+        // with whatever life his client wrote there; half the server's maximum instead.
         record->info.life = static_cast<int16_t>(AttackValuesOf(player)->lifeMax / 2);
         const HomeTown& town = LivesInFirstTown(record->info.classCode) ? FirstTown : SecondTown;
         record->game.field = town.field;

@@ -111,6 +111,7 @@ void GiveGift(rsPLAYINFO* player, PreparedGift* gift, sGIFT_ANSWER* answer) {
             if (e.amountValue > 0)
                 player->nMoney = static_cast<int32_t>(
                     std::min<int64_t>(static_cast<int64_t>(player->nMoney) + e.amountValue, INT32_MAX));
+            rsNoteGoldGranted(player, e.amountValue);
         } else {
             player->nExp64 += e.amountValue;
             player->RecordState

@@ -9,6 +9,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
+#include "server/record/record_holdings.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "world/experience.h"
@@ -136,6 +137,7 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
     if (amount > 0)
         player->nMoney =
             static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(player->nMoney) + amount, INT32_MAX));
+    rsNoteGoldGranted(player, amount);
     const uint32_t clock = dwServerTick;
     const sITEM_DELIVERY message =
         MakeGoldGrantDelivery(item, clock, MakeGoldGrantCheck(item.checksum, clock, player->nGoldGranted));
