@@ -238,11 +238,6 @@ int TallySets() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         const sITEM& item = InventoryPages::page1[i];
         if (!item.inUse || !item.equipPos) continue;
-        if (item.info.setId < 0 || item.info.setId > 7) {
-            Logger::Instance()->Log(LOG_GAME, "item %08X names set %d: not counted", item.info.code,
-                                    item.info.setId);
-            continue;
-        }
         InventoryPages::setTally[i] = {item.info.setId, item.info.setPieces};
     }
     for (int set = 1; set <= 7; ++set) {

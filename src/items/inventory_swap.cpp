@@ -109,6 +109,9 @@ void SwapWeaponSets() {
     for (int i = spareFirst; i <= spareLast; ++i) {
         sITEM& item = scratch[i];
         if (!item.inUse) continue;
+        // Mend: the spare set comes from the record; a hand other than 1 or 2 would mark a row
+        // outside the equipment table, and a spare that finds no free slot would be overwritten by
+        // the next swap: both stay on the spare page.
         if (item.equipPos != 1 && item.equipPos != 2) {
             Logger::Instance()->Log(LOG_GAME, "spare weapon %08X names hand %d: left on the spare page",
                                     item.info.code, item.equipPos);
@@ -167,7 +170,8 @@ int InventoryWindow::SwapPage(int kind) {
     if ((WarehouseWindow::isOpen && HeldItem.inUse) || PremiumHelpOpen() || IsItemJobRunning()) return 1;
     if (kind == 1 || kind == 2) {
         const int page = kind - 1;
-        // Showing the page that is shown moves nothing.
+        // Mend: showing the page that is shown moves nothing; a swap would put the hidden page's
+        // items under the shown page's number, and the record would save them as that page.
         if (page != shownPage) SwapBagPages();
         shownPage = page;
         displayValues[0] = static_cast<int16_t>(kind);

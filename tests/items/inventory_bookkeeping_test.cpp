@@ -254,12 +254,14 @@ TEST_F(BookkeepingTest, ASetCountsWhenEnoughOfItsPiecesAreWorn) {
     EXPECT_EQ(CharacterBonus.setActive[4], 0);
     EXPECT_EQ(InventoryWindow::setTally[0].setId, 2);
     EXPECT_EQ(InventoryWindow::setTally[3].setId, 0);
-    // A set number beyond the seven counts nothing.
+    // A set number beyond the seven is recorded and counts nothing.
     piece(5, 4, 300, 1);
     piece(6, 5, -2, 1);
     TallySets();
-    EXPECT_EQ(InventoryWindow::setTally[5].setId, 0);
-    EXPECT_EQ(InventoryWindow::setTally[6].setId, 0);
+    EXPECT_EQ(InventoryWindow::setTally[5].setId, 300);
+    EXPECT_EQ(InventoryWindow::setTally[6].setId, -2);
+    for (int set = 0; set < 8; ++set)
+        EXPECT_EQ(CharacterBonus.setActive[set], set == 2 ? 1 : 0) << set;
 }
 
 TEST_F(BookkeepingTest, SocketStonesAddToTheirStats) {

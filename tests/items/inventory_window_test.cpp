@@ -252,6 +252,10 @@ TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
         {0x020655FF, 0},
         {0x02076C01, 0},
         {0x020668FF, 0},
+        // Inside a range but not one of its codes (they go in steps of 0x100).
+        {0x02065201, 0},
+        {0x020667FF, 0},
+        {0x02076A80, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CostumeWingEffect(c.code), c.effect) << std::hex << c.code;
