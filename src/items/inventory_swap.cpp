@@ -257,6 +257,8 @@ int StackOnBelt(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     const int capacity = PotionCapacity();
     if (capacity <= 0) return 0;
+    // Mend: a negative count from the server's block would be added to a belt stack and take its
+    // potions away; it stacks as none.
     if (item->info.count < 0) {
         Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
                                 item->info.count);
@@ -308,6 +310,8 @@ int StackInBag(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     for (sITEM& stack : InventoryWindow::page1) {
         if (!stack.inUse || stack.equipPos || &stack == item || stack.info.code != item->info.code) continue;
+        // Mend: a negative count would take potions from the bag stack, and a sum past what an
+        // int holds would wrap; the count is kept in range.
         if (item->info.count < 0) {
             Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
                                     item->info.count);
