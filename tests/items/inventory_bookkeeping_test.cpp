@@ -210,6 +210,15 @@ TEST_F(BookkeepingTest, QuestItemsGatherInTheQuestSlots) {
     EXPECT_EQ(InventoryWindow::page2[60].inUse, 0);
     EXPECT_EQ(InventoryWindow::page1[84].info.serial, 1);
     EXPECT_EQ(InventoryWindow::page1[85].info.serial, 2);
+
+    // A worn quest item stays worn where its mark points.
+    sITEM worn = Make(AXE, 4);
+    worn.info.itemFlag = ITEM_FLAG_QUEST;
+    Put(5, worn, 585, 445, 1);
+    CompactQuestItems();
+    EXPECT_EQ(InventoryWindow::page1[5].info.serial, 4);
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 6);
+    EXPECT_EQ(InventoryWindow::page1[86].inUse, 0);
 }
 
 TEST_F(BookkeepingTest, WornItemsAreBroughtBackIntoTheirPositions) {
