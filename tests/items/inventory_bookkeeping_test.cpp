@@ -216,6 +216,7 @@ TEST_F(BookkeepingTest, QuestItemsGatherInTheQuestSlots) {
     worn.info.itemFlag = ITEM_FLAG_QUEST;
     Put(5, worn, 585, 445, 1);
     CompactQuestItems();
+    EXPECT_EQ(InventoryWindow::page1[5].inUse, 1);
     EXPECT_EQ(InventoryWindow::page1[5].info.serial, 4);
     EXPECT_EQ(EquipSlotTable[0].itemIndex, 6);
     EXPECT_EQ(InventoryWindow::page1[86].inUse, 0);
