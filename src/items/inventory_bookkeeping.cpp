@@ -200,7 +200,8 @@ int CompactQuestItems() {
     for (sITEM* page : {InventoryPages::page1, InventoryPages::page2}) {
         for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
             sITEM& item = page[i];
-            // A worn item keeps its place: its position's mark points at it.
+            // Mend: a worn item keeps its place: moved, its position's mark would point at a freed
+            // slot while the item still counted as worn in a quest slot.
             if (!item.inUse || item.info.itemFlag != ITEM_FLAG_QUEST || item.equipPos) continue;
             for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS; ++q) {
                 sITEM& slot = InventoryPages::page1[q];
@@ -238,11 +239,6 @@ int TallySets() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         const sITEM& item = InventoryPages::page1[i];
         if (!item.inUse || !item.equipPos) continue;
-        if (item.info.setId < 0 || item.info.setId > 7) {
-            Logger::Instance()->Log(LOG_GAME, "item %08X names set %d: not counted", item.info.code,
-                                    item.info.setId);
-            continue;
-        }
         InventoryPages::setTally[i] = {item.info.setId, item.info.setPieces};
     }
     for (int set = 1; set <= 7; ++set) {

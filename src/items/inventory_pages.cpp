@@ -50,6 +50,7 @@ int CostumeWingEffect(uint32_t code) {
         {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
         {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
     };
+    if (code & 0xFFu) return 0;
     for (const WingRange& r : Ranges)
         if (code >= r.first && code <= r.last) return r.effect;
     return 0;
@@ -156,6 +157,8 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
 
 int PlaceItem(sITEM* item, int unchecked) {
     if (!item) return 0;
+    // Mend: the position comes from records and other windows; one outside 0..16 would mark a row
+    // past the end of the equipment table.
     if (!ValidEquipPos(item->equipPos)) {
         Logger::Instance()->Log(LOG_GAME, "item %08X aimed at equipment position %d: not placed",
                                 item->info.code, item->equipPos);
@@ -167,6 +170,8 @@ int PlaceItem(sITEM* item, int unchecked) {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         if (page[i].inUse) continue;
         // The slot just left by the item of an exchange still holds it until the exchange ends.
+        // Mend: only a saved record with a serial is looked for; with none saved (serial 0), every
+        // never-used slot would match and nothing could be placed.
         if (ExchangeSavedItem.info.serial && page[i].info.serial == ExchangeSavedItem.info.serial) continue;
         index = i;
         break;

@@ -35,7 +35,8 @@ bool OutsideWindow(const sITEM& item) {
     return OutsideInventoryArea(item.x, item.y);
 }
 
-// An equipment position that no position of the table names: the item is carried in the bag.
+// Mend: an equipment position that no position of the table names would mark a row past the
+// table's end: the item is carried in the bag.
 void KeepPositionSound(sITEM& item, int page) {
     if (ValidEquipPos(item.equipPos)) return;
     Logger::Instance()->Log(LOG_ERROR, "record item %08X names equipment position %d: carried in the bag",
@@ -179,8 +180,8 @@ int SettleRecordItems() {
         if (!IsTwoHandedCopy(item) && !VerifyItemChecksum(&item.info))
             FreeBadChecksum(item, "the first page");
     }
-    // The weapon's own mark stays and it gets its left-hand copy back: clearing both marks would
-    // leave the weapon at position 1 with no mark, worn by nothing and in no bag spot.
+    // Mend: the weapon's own mark stays and it gets its left-hand copy back: clearing both marks
+    // would leave the weapon at position 1 with no mark, worn by nothing and in no bag spot.
     sITEM* weapon = WornItem(1);
     sITEM* left = WornItem(2);
     if (weapon && weapon->slotMask == SLOT_TWO_HANDED && left && left->info.code != weapon->itemCode) {

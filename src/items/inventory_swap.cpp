@@ -109,6 +109,9 @@ void SwapWeaponSets() {
     for (int i = spareFirst; i <= spareLast; ++i) {
         sITEM& item = scratch[i];
         if (!item.inUse) continue;
+        // Mend: the spare set comes from the record; a hand other than 1 or 2 would mark a row
+        // outside the equipment table, and a spare that finds no free slot would be overwritten by
+        // the next swap: both stay on the spare page.
         if (item.equipPos != 1 && item.equipPos != 2) {
             Logger::Instance()->Log(LOG_GAME, "spare weapon %08X names hand %d: left on the spare page",
                                     item.info.code, item.equipPos);
@@ -167,7 +170,8 @@ int InventoryWindow::SwapPage(int kind) {
     if ((WarehouseWindow::isOpen && HeldItem.inUse) || PremiumHelpOpen() || IsItemJobRunning()) return 1;
     if (kind == 1 || kind == 2) {
         const int page = kind - 1;
-        // Showing the page that is shown moves nothing.
+        // Mend: showing the page that is shown moves nothing; a swap would put the hidden page's
+        // items under the shown page's number, and the record would save them as that page.
         if (page != shownPage) SwapBagPages();
         shownPage = page;
         displayValues[0] = static_cast<int16_t>(kind);
@@ -253,6 +257,8 @@ int StackOnBelt(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     const int capacity = PotionCapacity();
     if (capacity <= 0) return 0;
+    // Mend: a negative count from the server's block would be added to a belt stack and take its
+    // potions away; it stacks as none.
     if (item->info.count < 0) {
         Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
                                 item->info.count);
@@ -304,6 +310,8 @@ int StackInBag(sITEM* item) {
     if (!item || !IsPotionItemCode(item->info.code)) return 0;
     for (sITEM& stack : InventoryWindow::page1) {
         if (!stack.inUse || stack.equipPos || &stack == item || stack.info.code != item->info.code) continue;
+        // Mend: a negative count would take potions from the bag stack, and a sum past what an
+        // int holds would wrap; the count is kept in range.
         if (item->info.count < 0) {
             Logger::Instance()->Log(LOG_GAME, "potion stack %08X of %d: nothing to stack", item->info.code,
                                     item->info.count);

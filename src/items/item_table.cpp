@@ -96,8 +96,8 @@ int CalcItemPrice(const sITEM* item, int32_t prices[3]) {
     const float durability = item->info.durability ? item->info.durability : 1;
     const float maximum = item->info.maxDurability ? item->info.maxDurability : 1;
     const float worth = static_cast<float>(price) * durability / maximum;
-    // The attribute block is the server's: a durability far above its maximum must not carry the
-    // value past what an int holds.
+    // Mend: the attribute block is the server's; a durability far above its maximum would carry the
+    // value past what an int holds, and converting such a float to an int is undefined.
     float value = worth + (static_cast<float>(price) - worth) * 0.25f;
     if (!(value > static_cast<float>(INT_MIN))) value = static_cast<float>(INT_MIN);
     if (!(value < static_cast<float>(INT_MAX))) value = static_cast<float>(INT_MAX) - 128.0f;

@@ -210,6 +210,16 @@ TEST_F(BookkeepingTest, QuestItemsGatherInTheQuestSlots) {
     EXPECT_EQ(InventoryWindow::page2[60].inUse, 0);
     EXPECT_EQ(InventoryWindow::page1[84].info.serial, 1);
     EXPECT_EQ(InventoryWindow::page1[85].info.serial, 2);
+
+    // A worn quest item stays worn where its mark points.
+    sITEM worn = Make(AXE, 4);
+    worn.info.itemFlag = ITEM_FLAG_QUEST;
+    Put(5, worn, 585, 445, 1);
+    CompactQuestItems();
+    EXPECT_EQ(InventoryWindow::page1[5].inUse, 1);
+    EXPECT_EQ(InventoryWindow::page1[5].info.serial, 4);
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 6);
+    EXPECT_EQ(InventoryWindow::page1[86].inUse, 0);
 }
 
 TEST_F(BookkeepingTest, WornItemsAreBroughtBackIntoTheirPositions) {
@@ -254,12 +264,14 @@ TEST_F(BookkeepingTest, ASetCountsWhenEnoughOfItsPiecesAreWorn) {
     EXPECT_EQ(CharacterBonus.setActive[4], 0);
     EXPECT_EQ(InventoryWindow::setTally[0].setId, 2);
     EXPECT_EQ(InventoryWindow::setTally[3].setId, 0);
-    // A set number beyond the seven counts nothing.
+    // A set number beyond the seven is recorded and counts nothing.
     piece(5, 4, 300, 1);
     piece(6, 5, -2, 1);
     TallySets();
-    EXPECT_EQ(InventoryWindow::setTally[5].setId, 0);
-    EXPECT_EQ(InventoryWindow::setTally[6].setId, 0);
+    EXPECT_EQ(InventoryWindow::setTally[5].setId, 300);
+    EXPECT_EQ(InventoryWindow::setTally[6].setId, -2);
+    for (int set = 0; set < 8; ++set)
+        EXPECT_EQ(CharacterBonus.setActive[set], set == 2 ? 1 : 0) << set;
 }
 
 TEST_F(BookkeepingTest, SocketStonesAddToTheirStats) {

@@ -71,6 +71,32 @@ TEST_F(SwapTest, ASpareTwoHandedWeaponBesideAnotherItemCannotBeWorn) {
     EXPECT_EQ(InUse(InventoryWindow::page1), 0);
 }
 
+// A spare from the record that names no hand, or that finds no free slot, stays on the spare
+// page instead of being marked outside the table or overwritten by the next swap.
+TEST_F(SwapTest, ASpareThatCannotBeWornStaysOnTheSparePage) {
+    InventoryWindow::page2[80] = Make(AXE, 3);
+    InventoryWindow::page2[80].equipPos = 0;
+    InventoryWindow::page2[81] = Make(SHIELD, 4);
+    InventoryWindow::page2[81].equipPos = 2;
+    EXPECT_EQ(InventoryWindow::SwapPage(4), 1);
+    EXPECT_EQ(InventoryWindow::page2[80].info.serial, 3);
+    EXPECT_EQ(InventoryWindow::page2[80].inUse, 1);
+    ASSERT_NE(WornItem(2), nullptr);
+    EXPECT_EQ(WornItem(2)->info.serial, 4);
+    EXPECT_EQ(WornItem(1), nullptr);
+
+    // Page 1 full: the spare shield cannot come in.
+    InventoryWindow::SwapPage(3);
+    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+        if (!InventoryWindow::page1[i].inUse) Put(i, Make(RUNE, 100 + i), 10000, 436);
+    EXPECT_EQ(InventoryWindow::SwapPage(4), 1);
+    int spares = 0;
+    for (int i = 80; i <= 81; ++i)
+        spares += InventoryWindow::page2[i].inUse &&
+                  (InventoryWindow::page2[i].info.serial == 3 || InventoryWindow::page2[i].info.serial == 4);
+    EXPECT_EQ(spares, 2) << "both spares are still on the spare page";
+}
+
 TEST_F(SwapTest, SwapsAreRefusedOrPutOff) {
     Put(0, Make(RUNE, 1), 23, 436);
     InventoryWindow::page2[0] = Make(RING, 2);

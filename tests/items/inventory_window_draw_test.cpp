@@ -92,6 +92,58 @@ class WindowDrawTest : public ItemsTest {
 
 constexpr float BOARD_LEFT = 23 + 176, BOARD_TOP = 436;
 
+// The panel, the covers of the worn positions, the belt's back, the red box behind an unusable
+// item and the blue one under an item offered in the own shop, then the icons over them: all at
+// their layout place moved by the slide, the belt excepted.
+TEST_F(WindowDrawTest, ThePanelCoversBeltBoxesAndIconsFollowTheSlide) {
+    ScopedBytes<decltype(PersonalShopWindow::prices)> offered{PersonalShopWindow::prices};
+    const sITEM& axe = Put(0, Make(AXE, 1), 585, 445, 1); // 44 x 88 in the right hand
+    sITEM& ring = Put(1, Make(RING, 2), 45, 436);         // 22 x 22 in the bag
+    ring.info.cannotUse = 1;
+    const sITEM& offeredRing = Put(2, Make(RING, 3), 67, 436); // offered in the shop
+    PersonalShopWindow::prices[2] = 500;
+    const sITEM& potion = Put(3, Potion(LIFE_POTION, 4), 505, 567, 11);
+    struct Case {
+        int slide;
+    } cases[] = {{256}, {128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slide);
+        WindowSlideOffsets[1].offset = c.slide;
+        const float dy = static_cast<float>(256 - c.slide);
+        const std::vector<Quad> quads = Drawn();
+        auto at = [&](const Quad& want) {
+            for (size_t i = 0; i < quads.size(); ++i) {
+                const Quad& q = quads[i];
+                if (q.left == want.left && q.top == want.top && q.right == want.right &&
+                    q.bottom == want.bottom && q.textured == want.textured &&
+                    (want.diffuse == 0 || q.diffuse == want.diffuse))
+                    return static_cast<int>(i);
+            }
+            return -1;
+        };
+        auto box = [&](const sITEM& item, float shift, D3DCOLOR colour, bool textured) {
+            const float x = static_cast<float>(item.x), y = static_cast<float>(item.y) + shift;
+            return at({x, y, x + static_cast<float>(item.pixelWidth),
+                       y + static_cast<float>(item.pixelHeight), colour, textured});
+        };
+        const int panel = at({0, 400 + dy, 800, 600 + dy, 0, true});
+        EXPECT_EQ(panel, 0) << "the panel comes first";
+        const int cover = at({575, 434 + dy, 641, 544 + dy, 0, true});
+        EXPECT_GT(cover, panel) << "the right hand's cover";
+        EXPECT_GE(at({495, 565, 572, 590, 0, true}), 0) << "the belt's back, not slid";
+        const int red = box(ring, dy, 0x80FF0000, false);
+        const int ringIcon = box(ring, dy, 0, true);
+        EXPECT_GE(red, 0);
+        EXPECT_GT(ringIcon, red) << "the red box lies behind the icon";
+        const int blue = box(offeredRing, dy, 0xB42D85FF, false);
+        const int offeredIcon = box(offeredRing, dy, 0, true);
+        EXPECT_GE(blue, 0);
+        EXPECT_GT(offeredIcon, blue) << "the shop's box lies under the icon";
+        EXPECT_GT(box(axe, dy, 0, true), cover) << "the worn axe over its cover";
+        EXPECT_GE(box(potion, 0, 0, true), 0) << "the belt potion at its own place";
+    }
+}
+
 TEST_F(WindowDrawTest, ThePuzzleBoardShowsOnlyUnderACarriedPiece) {
     struct Case {
         const char* what;

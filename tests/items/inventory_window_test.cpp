@@ -230,6 +230,70 @@ TEST_F(WindowTest, TheCostumeViewPicksTheCostumeOnTheBodyRectangle) {
     }
 }
 
+// The step's counters: each lock ends after its own number of steps, the hold lock follows the
+// held item, the orb glow turns a frame every 9 steps and the laid puzzle's glow runs 0..82 and back.
+TEST_F(WindowTest, TheStepCountsDownTheLocksAndTurnsTheGlows) {
+    ScopedValue<int32_t> puzzle{PuzzleComplete, 0};
+    ScopedValue<int32_t> swap{InventoryWindow::swapLock, 0};
+    sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
+    s.summonLock = 70;
+    s.useQueued = 50;
+    s.giftLock = 140;
+    InventoryWindow::swapLock = 70;
+    struct Case {
+        const char* what;
+        const int32_t* lock;
+        int steps;
+    } cases[] = {
+        {"use queued", &s.useQueued, 50},
+        {"summon", &s.summonLock, 70},
+        {"page swap", &InventoryWindow::swapLock, 70},
+        {"gift", &s.giftLock, 140},
+    };
+    for (int step = 1; step <= 140; ++step) {
+        InventoryWindow::Main();
+        for (const Case& c : cases) {
+            if (step == c.steps - 1) EXPECT_EQ(*c.lock, 1) << c.what << " one step before its end";
+            if (step == c.steps) EXPECT_EQ(*c.lock, 0) << c.what;
+        }
+    }
+
+    HeldItem = Make(RUNE, 1);
+    InventoryWindow::Main();
+    EXPECT_EQ(s.holdLock, 70) << "set while an item is on the mouse";
+    HeldItem = sITEM{};
+    for (int i = 0; i < 69; ++i)
+        InventoryWindow::Main();
+    EXPECT_EQ(s.holdLock, 1);
+    InventoryWindow::Main();
+    EXPECT_EQ(s.holdLock, 0);
+
+    s.orbFrame = s.orbFrameSteps = 0;
+    for (int i = 0; i < 8; ++i)
+        InventoryWindow::Main();
+    EXPECT_EQ(s.orbFrame, 0);
+    InventoryWindow::Main();
+    EXPECT_EQ(s.orbFrame, 1) << "a frame every 9 steps";
+    for (int i = 0; i < 9 * 7; ++i)
+        InventoryWindow::Main();
+    EXPECT_EQ(s.orbFrame, 0) << "eight frames";
+
+    PuzzleComplete = 1;
+    s.puzzleGlow = s.puzzleGlowSteps = s.puzzleGlowFalling = 0;
+    int highest = 0;
+    for (int i = 0; i < 3 * 82; ++i) {
+        InventoryWindow::Main();
+        highest = std::max(highest, static_cast<int>(s.puzzleGlow));
+    }
+    EXPECT_EQ(s.puzzleGlow, 82) << "one every 3 steps";
+    for (int i = 0; i < 3 * 82; ++i) {
+        InventoryWindow::Main();
+        highest = std::max(highest, static_cast<int>(s.puzzleGlow));
+    }
+    EXPECT_EQ(s.puzzleGlow, 0) << "and back";
+    EXPECT_EQ(highest, 82);
+}
+
 TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
     struct Case {
         uint32_t code;
@@ -252,6 +316,10 @@ TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
         {0x020655FF, 0},
         {0x02076C01, 0},
         {0x020668FF, 0},
+        // Inside a range but not one of its codes (they go in steps of 0x100).
+        {0x02065201, 0},
+        {0x020667FF, 0},
+        {0x02076A80, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CostumeWingEffect(c.code), c.effect) << std::hex << c.code;

@@ -4,6 +4,7 @@
 #include "items/timed_item_list.h"
 
 #include <initializer_list>
+#include <iterator>
 
 namespace items_test {
 namespace {
@@ -22,6 +23,31 @@ TEST_F(TimedItemListTest, TheInterfaceStartFillsTheTwentyOneEntriesAnew) {
         const sITEM* row = ItemInfoWindow::FindItemDef(static_cast<uint32_t>(entry.code));
         EXPECT_NE(row, nullptr) << std::hex << entry.code << " has a row";
         EXPECT_TRUE(entry.seconds == 86400 || entry.seconds == 604800 || entry.seconds == 2592000);
+    }
+}
+
+// The whole list, entry by entry, in the order the start adds it.
+TEST_F(TimedItemListTest, TheListIsTheTwentyOneEntriesInOrder) {
+    ItemInfoWindow::Init();
+    const struct {
+        int32_t code, seconds;
+        int gender, robe;
+    } expected[] = {
+        {0x02062F00, 86400, 0, 0},  {0x02063100, 86400, 1, 0},  {0x02063300, 604800, 0, 0},
+        {0x02063500, 604800, 1, 0}, {0x02063B00, 604800, 0, 0}, {0x02063D00, 604800, 1, 0},
+        {0x02073000, 86400, 0, 1},  {0x02073200, 86400, 1, 1},  {0x02073300, 604800, 0, 1},
+        {0x02073500, 604800, 1, 1}, {0x02073B00, 604800, 0, 1}, {0x02073D00, 604800, 1, 1},
+        {0x02100100, 86400, 0, 0},  {0x02100200, 86400, 1, 0},  {0x02110100, 86400, 0, 0},
+        {0x02110200, 86400, 1, 0},  {0x02110300, 86400, 0, 1},  {0x02110500, 86400, 1, 1},
+        {0x030A0100, 86400, 0, 0},  {0x030A0200, 604800, 0, 0}, {0x030A0300, 2592000, 0, 0},
+    };
+    ASSERT_EQ(TimedItemList.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const sItemTime& entry = TimedItemList[i];
+        EXPECT_EQ(entry.code, expected[i].code) << i;
+        EXPECT_EQ(entry.seconds, expected[i].seconds) << std::hex << entry.code;
+        EXPECT_EQ(entry.genderFlag, expected[i].gender) << std::hex << entry.code;
+        EXPECT_EQ(entry.robeFlag, expected[i].robe) << std::hex << entry.code;
     }
 }
 
