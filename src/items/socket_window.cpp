@@ -441,8 +441,9 @@ int RecvSocketResult(const uint8_t* message, int size) {
     static sSOCKET_MESSAGE answer;
     if (!ReadMessage(message, size, &answer)) return 0;
     if (answer.mode < 0) {
-        // The items stay in the window; the request flag is cleared so the player can take them
-        // back or try again.
+        // Mend: the items stay in the window, but the request flag is cleared so the player can
+        // take them back or try again; kept, the window took no click again and held the items
+        // out of the bag for good.
         SocketWindow::SocketRequestSent = 0;
         return 1;
     }
