@@ -392,11 +392,46 @@ TEST_F(TradeWindowTest, AReadyWhileNotCheckedCancelsAndAfterItNothingComesBack) 
     player.money = 0;
     Receive(Ready(theirs));
     ASSERT_EQ(TradeWindow::finalConfirmed, 1);
-    Receive(Request(TRADE_STEP_CANCEL));
+    TradeWindow::CancelTrade();
     EXPECT_EQ(TradeWindow::isOpen, 0);
     EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 0)
         << "after the partner's ready the offer counts as given";
     EXPECT_EQ(player.money, 0);
+}
+
+// The server tells a cancel only when it moved nothing, and hands the partner's keys on only once
+// it moved both offers: a cancel after the partner's ready gives the offer back; after his keys
+// the offer counts as handed over.
+TEST_F(TradeWindowTest, AServersCancelGivesTheOfferBackUnlessThePartnersKeysCame) {
+    struct Case {
+        const char* what;
+        bool keys;
+        int axes;
+        int32_t money;
+    };
+    const Case cases[] = {
+        {"the partner's link dropped after his ready", false, 1, 300},
+        {"the partner's keys came before the cancel", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        const sTRADE_OFFER theirs = OpenCheckedTrade();
+        TradeWindow::ownGold = 300;
+        player.money = 0;
+        if (c.keys) {
+            Receive(Keys(theirs));
+            ASSERT_EQ(TradeWindow::partnerKeysReceived, 1);
+        } else {
+            Receive(Ready(theirs));
+            ASSERT_EQ(TradeWindow::finalConfirmed, 1);
+        }
+        ASSERT_EQ(TradeWindow::isOpen, 1);
+        Receive(Request(TRADE_STEP_CANCEL));
+        EXPECT_EQ(TradeWindow::isOpen, 0);
+        EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), c.axes);
+        EXPECT_EQ(player.money, c.money);
+    }
 }
 
 TEST_F(TradeWindowTest, TheTwentyFirstItemIsRefused) {
