@@ -302,6 +302,8 @@ IDirect3DTexture9* SocketPictures[SOCKET_PIC_COUNT] = {};
 
 // The finished item the answer just put into the inventory: a sent item with the same keys is
 // that item, not a copy to delete.
+// Mend: deleting every carried item with the main item's keys deleted the finished item too when
+// it came back under them, and the worked item was lost.
 const sITEMINFO* FinishedItem = nullptr;
 bool IsFinishedItem(const sITEMINFO& info) {
     return FinishedItem && FinishedItem->code == info.code && FinishedItem->serial == info.serial &&
