@@ -41,15 +41,6 @@ constexpr int COMPOUND_MESSAGE_NO_GOLD = 3, COMPOUND_MESSAGE_NO_FEE = 8, COMPOUN
               COMPOUND_MESSAGE_DONE = 129;
 constexpr uint32_t SPECIAL_ITEM = 0x08111900;
 
-struct sCOMPOUND_PRICE {
-    uint32_t codes[5];
-    int32_t price;
-};
-constexpr sCOMPOUND_PRICE CompoundRunePrices[] = {
-    {{0x03130100, 0x03130400, 0x03130700, 0x03130A00, 0x03130D00}, 1000000},
-    {{0x03130200, 0x03130500, 0x03130800, 0x03130B00, 0x03130E00}, 1500000},
-    {{0x03130300, 0x03130600, 0x03130900, 0x03130C00, 0x03130F00}, 2000000},
-};
 constexpr uint32_t CompoundAdditives[] = {0x03070100, 0x03070200, 0x03070400, 0x03070500};
 
 sITEM& CompoundRune1() {
@@ -82,10 +73,7 @@ bool InCompoundBox(int x, int y, int left, int top, int size) {
 }
 
 bool IsCompoundRune(uint32_t code) {
-    for (const sCOMPOUND_PRICE& row : CompoundRunePrices)
-        for (uint32_t rune : row.codes)
-            if (rune == code) return true;
-    return false;
+    return CompoundRuneFee(code) > 0;
 }
 bool IsCompoundAdditive(uint32_t code) {
     for (uint32_t additive : CompoundAdditives)
@@ -159,9 +147,8 @@ void DrawCompoundPicture(int picture, int x, int y, int w, int h) {
 } // namespace
 
 int CompoundItemPrice(uint32_t code) {
-    for (const sCOMPOUND_PRICE& row : CompoundRunePrices)
-        for (uint32_t rune : row.codes)
-            if (rune == code) return row.price;
+    // The server charges by the same table.
+    if (const int32_t fee = CompoundRuneFee(code); fee > 0) return fee;
     if (IsCompoundAdditive(code) || code == SPECIAL_ITEM) return 0;
     return -1;
 }

@@ -302,6 +302,8 @@ IDirect3DTexture9* SocketPictures[SOCKET_PIC_COUNT] = {};
 
 // The finished item the answer just put into the inventory: a sent item with the same keys is
 // that item, not a copy to delete.
+// Mend: deleting every carried item with the main item's keys deleted the finished item too when
+// it came back under them, and the worked item was lost.
 const sITEMINFO* FinishedItem = nullptr;
 bool IsFinishedItem(const sITEMINFO& info) {
     return FinishedItem && FinishedItem->code == info.code && FinishedItem->serial == info.serial &&
@@ -441,8 +443,9 @@ int RecvSocketResult(const uint8_t* message, int size) {
     static sSOCKET_MESSAGE answer;
     if (!ReadMessage(message, size, &answer)) return 0;
     if (answer.mode < 0) {
-        // The items stay in the window; the request flag is cleared so the player can take them
-        // back or try again.
+        // Mend: the items stay in the window, but the request flag is cleared so the player can
+        // take them back or try again; kept, the window took no click again and held the items
+        // out of the bag for good.
         SocketWindow::SocketRequestSent = 0;
         return 1;
     }

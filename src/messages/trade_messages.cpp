@@ -113,6 +113,12 @@ void OnTradeRequest(const uint8_t* message, int size) {
             // The partner's keys came: the own offer counts as handed over.
             std::memset(static_cast<void*>(TradeWindow::ownOffer), 0, sizeof TradeWindow::ownOffer);
             TradeWindow::ownGold = 0;
+        } else {
+            // Mend: the server hands the keys on only once it has moved both offers, and tells a
+            // cancel only when it moved nothing; after the partner's ready, a cancel without his
+            // keys (his link dropped, the server's check refused) kept nothing back, and the next
+            // save lost the offered items and gold the server still counted as the player's.
+            TradeWindow::finalConfirmed = 0;
         }
         TradeWindow::CancelTrade();
         return;

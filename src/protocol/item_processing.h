@@ -49,5 +49,9 @@ enum eCOMPOUND_OUTCOME {
 };
 eCOMPOUND_OUTCOME CompoundOutcomeOf(int32_t result);
 
+// The fee of a compound by its rune: the three grades of each of the five colours cost 1,000,000,
+// 1,500,000 and 2,000,000; -1 for a code that is no rune the window takes.
+int32_t CompoundRuneFee(uint32_t code);
+
 // The answer to a request: the request as it came with result at +8.
 sCOMPOUND_MESSAGE MakeCompoundResult(const sCOMPOUND_MESSAGE& request, int32_t result);

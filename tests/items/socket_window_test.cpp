@@ -149,6 +149,26 @@ TEST_F(SocketWindowTest, AToolGoesInOnlyForTheSocketItOpens) {
     }
 }
 
+// The colour of every rune index, and 0 for every index between and beyond them.
+TEST_F(SocketWindowTest, EveryRuneIndexHasItsColour) {
+    struct Row {
+        uint32_t indices[4];
+        int colour;
+    };
+    const Row rows[] = {
+        {{0x0100, 0x0200, 0x0300, 0x1000}, 1001}, {{0x0400, 0x0500, 0x0600, 0x1100}, 1002},
+        {{0x0700, 0x0800, 0x0900, 0x1200}, 1003}, {{0x0A00, 0x0B00, 0x0C00, 0x1300}, 1004},
+        {{0x0D00, 0x0E00, 0x0F00, 0x1400}, 1005},
+    };
+    for (uint32_t index = 0; index <= 0x1600; index += 0x40) {
+        int want = 0;
+        for (const Row& row : rows)
+            for (uint32_t i : row.indices)
+                if (i == index) want = row.colour;
+        EXPECT_EQ(GetSocketColour(0x03130000 | index), want) << std::hex << index;
+    }
+}
+
 TEST_F(SocketWindowTest, ARuneFitsAnOpenSocketOfItsColourOnly) {
     EXPECT_EQ(GetSocketColour(RED_RUNE), RED);
     EXPECT_EQ(GetSocketColour(0x03131000), RED);

@@ -392,11 +392,46 @@ TEST_F(TradeWindowTest, AReadyWhileNotCheckedCancelsAndAfterItNothingComesBack) 
     player.money = 0;
     Receive(Ready(theirs));
     ASSERT_EQ(TradeWindow::finalConfirmed, 1);
-    Receive(Request(TRADE_STEP_CANCEL));
+    TradeWindow::CancelTrade();
     EXPECT_EQ(TradeWindow::isOpen, 0);
     EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 0)
         << "after the partner's ready the offer counts as given";
     EXPECT_EQ(player.money, 0);
+}
+
+// The server tells a cancel only when it moved nothing, and hands the partner's keys on only once
+// it moved both offers: a cancel after the partner's ready gives the offer back; after his keys
+// the offer counts as handed over.
+TEST_F(TradeWindowTest, AServersCancelGivesTheOfferBackUnlessThePartnersKeysCame) {
+    struct Case {
+        const char* what;
+        bool keys;
+        int axes;
+        int32_t money;
+    };
+    const Case cases[] = {
+        {"the partner's link dropped after his ready", false, 1, 300},
+        {"the partner's keys came before the cancel", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        const sTRADE_OFFER theirs = OpenCheckedTrade();
+        TradeWindow::ownGold = 300;
+        player.money = 0;
+        if (c.keys) {
+            Receive(Keys(theirs));
+            ASSERT_EQ(TradeWindow::partnerKeysReceived, 1);
+        } else {
+            Receive(Ready(theirs));
+            ASSERT_EQ(TradeWindow::finalConfirmed, 1);
+        }
+        ASSERT_EQ(TradeWindow::isOpen, 1);
+        Receive(Request(TRADE_STEP_CANCEL));
+        EXPECT_EQ(TradeWindow::isOpen, 0);
+        EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), c.axes);
+        EXPECT_EQ(player.money, c.money);
+    }
 }
 
 TEST_F(TradeWindowTest, TheTwentyFirstItemIsRefused) {
@@ -487,6 +522,44 @@ TEST_F(TradeWindowTest, TheFamilyFindsOverlapsFreeCellsAndTrialPlaces) {
     }
     EXPECT_EQ(placed, 5) << "the bag of 12 x 6 cells holds six axes side by side, one of them carried";
     EXPECT_EQ(CountFreeBagCells(), 72 - 8) << "the trial leaves the bag alone";
+}
+
+// Every kind family and code a trade never takes is refused at a free place of the grid, and the
+// codes beside them are not.
+TEST_F(TradeWindowTest, TheFitRefusesEveryFamilyAndCodeOfTheTradesList) {
+    Receive(Request(TRADE_STEP_START));
+    WindowSlideOffsets[4].offset = 384;
+    const uint32_t families[] = {0x02060000, 0x02070000, 0x02100000, 0x030A0000, 0x08030000, 0x080B0000,
+                                 0x080C0000, 0x080F0000, 0x08100000, 0x08110000, 0x09010000, 0x09020000};
+    std::vector<uint32_t> refused = {
+        0x02012F00, 0x02052F00, 0x02014600, 0x02054600, 0x02014700, 0x02054700, 0x02022F00, 0x02023000,
+        0x02023100, 0x02023200, 0x03022F00, 0x03023000, 0x03023100, 0x03023200, 0x03053000, 0x03053100,
+        0x03013400, 0x03013500, 0x08040100, 0x08040700, 0x08040800, 0x01014300, 0x01014400, 0x01014500,
+        0x01024300, 0x01024400, 0x01024500, 0x01034300, 0x01034400, 0x01034500, 0x01044300, 0x01044400,
+        0x01044500, 0x01054300, 0x01054400, 0x01054500, 0x01064300, 0x01064400, 0x01064500, 0x01074400,
+        0x01074500, 0x01074600, 0x01084300, 0x01084400, 0x01084500, 0x02016200, 0x02016300, 0x02016400,
+        0x02056200, 0x02056300, 0x02056400, 0x07013200};
+    for (uint32_t code = 0x02013000; code <= 0x02013E00; code += 0x100)
+        refused.push_back(code);
+    for (uint32_t code = 0x02053000; code <= 0x02053E00; code += 0x100)
+        refused.push_back(code);
+    for (uint32_t family : families)
+        for (uint32_t index : {0x0100u, 0x4F00u, 0xFF00u})
+            refused.push_back(family | index);
+    const uint32_t taken[] = {0x02013F00, 0x02053F00, 0x02012E00, 0x02014800, 0x01074300,
+                              0x01084600, 0x02016500, 0x03053200, 0x08040200, 0x02080100};
+    auto fit = [](uint32_t code) {
+        sITEM held = Make(AXE);
+        held.info.code = code;
+        held.x = 21;
+        held.y = 200;
+        TradeWindow::FitHeldItem(&held);
+        return TradeFamily.cursorState;
+    };
+    for (uint32_t code : refused)
+        EXPECT_EQ(fit(code), CURSOR_REFUSED) << std::hex << code;
+    for (uint32_t code : taken)
+        EXPECT_EQ(fit(code), CURSOR_PLACE) << std::hex << code;
 }
 
 TEST_F(TradeWindowTest, TheFitRefusesAnOverhangAnOccupiedCellAndWhatATradeNeverTakes) {

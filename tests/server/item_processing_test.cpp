@@ -27,6 +27,10 @@ using Message = std::vector<BYTE>;
 
 constexpr uint32_t STONE = 0x03130300, BOOSTER = 0x03070500, SOCKET_STONE = 0x080C4F00;
 constexpr uint32_t ARMOUR = 0x02010100, PASS = 0x08100100;
+// What a compound of STONE costs, whatever amount the request names.
+constexpr int32_t STONE_FEE = 2000000;
+// Gold enough for any number of compounds a test asks for.
+constexpr int32_t RICH = 2000000000;
 
 int32_t RequestWordAt(const Message& m, int offset) {
     int32_t v = 0;
@@ -95,18 +99,20 @@ class ItemProcessingTest : public ServerTest {
 };
 
 TEST_F(ItemProcessingTest, TwoDifferentStonesTakeOnlyTheMoney) {
+    player->nMoney = STONE_FEE + 10000;
     Hold(STONE, 1);
     Hold(0x03130200, 2);
     const sCOMPOUND_MESSAGE m = Compound(300, STONE, 0x03130200);
     EXPECT_EQ(HandleCompoundRequest(player, &m), 1);
     EXPECT_EQ(LastCompoundResult(), COMPOUND_STONES_DIFFER);
-    EXPECT_EQ(player->nMoney, 9700);
-    EXPECT_EQ(ProcessingMoneySpent, 300);
+    EXPECT_EQ(player->nMoney, 10000);
+    EXPECT_EQ(ProcessingMoneySpent, STONE_FEE);
     EXPECT_TRUE(Holds(STONE, 1));
     EXPECT_TRUE(Holds(0x03130200, 2));
 }
 
 TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
+    player->nMoney = STONE_FEE;
     Hold(STONE, 1);
     Hold(STONE, 2);
     struct Case {
@@ -118,22 +124,59 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
         {"a missing booster", Compound(300, STONE, STONE, BOOSTER), COMPOUND_NO_BOOSTER},
         {"a wrong charm", Compound(300, STONE, STONE, 0, 0x08111800), COMPOUND_WRONG_CHARM},
         {"a missing charm", Compound(300, STONE, STONE, 0, COMPOUND_CHARM_CODE), COMPOUND_NO_BOOSTER},
-        {"too little money", Compound(20000, STONE, STONE), COMPOUND_NO_MONEY},
+        {"a rune the window does not take", Compound(300, 0x03131000, 0x03131000), COMPOUND_NO_STONE},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HandleCompoundRequest(player, &c.m), 1);
         EXPECT_EQ(LastCompoundResult(), c.result);
-        EXPECT_EQ(player->nMoney, 10000);
+        EXPECT_EQ(player->nMoney, STONE_FEE);
+        EXPECT_TRUE(Holds(STONE, 1));
+        EXPECT_TRUE(Holds(STONE, 2));
+    }
+    {
+        SCOPED_TRACE("too little money, however little the request names");
+        player->nMoney = STONE_FEE - 1;
+        const sCOMPOUND_MESSAGE poor = Compound(0, STONE, STONE);
+        EXPECT_EQ(HandleCompoundRequest(player, &poor), 1);
+        EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_MONEY);
+        EXPECT_EQ(player->nMoney, STONE_FEE - 1);
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(STONE, 2));
     }
     const sCOMPOUND_MESSAGE negative = Compound(-500, STONE, STONE);
     EXPECT_EQ(HandleCompoundRequest(player, &negative), 0) << "a negative amount is refused";
-    EXPECT_EQ(player->nMoney, 10000);
+    EXPECT_EQ(player->nMoney, STONE_FEE - 1);
+}
+
+// The fee is the server's by the rune's grade: the amount the client names neither lowers nor
+// raises it.
+TEST_F(ItemProcessingTest, TheFeeIsTheRunesWhateverTheRequestNames) {
+    struct Case {
+        uint32_t rune;
+        int32_t named;
+        int32_t fee;
+    };
+    const Case cases[] = {
+        {0x03130100, 0, 1000000},       {0x03130D00, 1, 1000000},       {0x03130500, 0, 1500000},
+        {0x03130B00, 3000000, 1500000}, {0x03130900, 1000000, 2000000}, {0x03130F00, 0, 2000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rune);
+        player->nMoney = 5000000;
+        Hold(c.rune, 1);
+        Hold(c.rune, 2);
+        const sCOMPOUND_MESSAGE m = Compound(c.named, c.rune, c.rune);
+        ASSERT_EQ(HandleCompoundRequest(player, &m), 1);
+        const int32_t result = LastCompoundResult();
+        EXPECT_TRUE(result == COMPOUND_DONE || result == COMPOUND_ROLL_FAILED) << result;
+        EXPECT_EQ(player->nMoney, 5000000 - c.fee);
+        RemoveTrackedItem(player, c.rune, 1, 2);
+    }
 }
 
 TEST_F(ItemProcessingTest, AnItemNamedTwiceIsHeldOnlyOnce) {
+    player->nMoney = RICH;
     Define(0x03131000);
     Hold(STONE, 1);
     Hold(BOOSTER, 3);
@@ -141,17 +184,20 @@ TEST_F(ItemProcessingTest, AnItemNamedTwiceIsHeldOnlyOnce) {
     struct Case {
         const char* what;
         sCOMPOUND_MESSAGE m;
+        int32_t result;
     };
+    // The booster as the stones is no rune the window takes: it has no fee and is refused first.
     Case cases[] = {
-        {"one stone as both stones", Compound(0, STONE, STONE, BOOSTER)},
-        {"the booster as the base stone", Compound(0, BOOSTER, BOOSTER, BOOSTER)},
+        {"one stone as both stones", Compound(0, STONE, STONE, BOOSTER), COMPOUND_NO_BASE},
+        {"the booster as the base stone", Compound(0, BOOSTER, BOOSTER, BOOSTER), COMPOUND_NO_STONE},
     };
     SetItem(&cases[0].m.base, STONE, 1);
     SetItem(&cases[1].m.base, BOOSTER, 3);
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HandleCompoundRequest(player, &c.m), 1);
-        EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_BASE);
+        EXPECT_EQ(LastCompoundResult(), c.result);
+        EXPECT_EQ(player->nMoney, RICH) << "nothing is paid";
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(BOOSTER, 1));
         EXPECT_TRUE(Holds(BOOSTER, 3));
@@ -162,6 +208,7 @@ TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGr
     Define(0x03131000);
     int failed = 0, made = 0;
     for (int i = 0; i < 60 && (failed == 0 || made == 0); ++i) {
+        player->nMoney = RICH;
         Hold(STONE, 1);
         Hold(STONE, 2);
         const sCOMPOUND_MESSAGE m = Compound(0, STONE, STONE);
@@ -202,6 +249,7 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
         Define(c.product);
         bool made = false;
         for (int i = 0; i < 200 && !made; ++i) {
+            player->nMoney = RICH;
             Hold(c.stone, 1);
             Hold(c.stone, 2);
             Hold(BOOSTER, 3);

@@ -23,6 +23,7 @@
 #include "server/players/player_reports.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_lists.h"
+#include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
@@ -204,6 +205,31 @@ TEST_F(NpcShopTest, EachRoleOpensItsWindow) {
         const std::vector<std::vector<BYTE>> got = Answers();
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], c.expected);
+    }
+}
+
+// The socket and rune-stone windows show the fee as free on the words their signal carries: the
+// words are the flags the server charges by.
+TEST_F(NpcShopTest, TheSocketWindowsSignalCarriesTheServersFreeFlags) {
+    ScopedBytes<sITEM_PROCESS_SETTINGS> settings{ItemProcessSettings};
+    struct Case {
+        int32_t kind, free14, free15;
+    };
+    const Case cases[] = {{14, 1, 0}, {14, 0, 1}, {15, 0, 1}, {15, 1, 1}, {15, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.free14 << " " << c.free15);
+        ItemProcessSettings.freeSocket14 = c.free14;
+        ItemProcessSettings.freeSocket15 = c.free15;
+        smUNIT* npc = Npc(-30, 10);
+        npc->monsterInfo.services.socketKind = c.kind;
+        EXPECT_TRUE(Send(Talk(npc)));
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), 1u);
+        sOPEN_WINDOW m;
+        ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &m));
+        EXPECT_EQ(m.windowId, c.kind);
+        EXPECT_EQ(m.value, c.free14) << "the socket window's free flag at +8";
+        EXPECT_EQ(m.parameter, c.free15) << "the rune-stone window's free flag at +16";
     }
 }
 

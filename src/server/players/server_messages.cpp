@@ -117,11 +117,14 @@ int SendOpenWindow12(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_OPEN_WINDOW_12, 0);
 }
 int SendOpenWindowById(smCONNECTION* connection, int windowId) {
-    if (!connection) return 0;
     // Mend: the window's id where the client reads it (+12), the two settings around it; at +8
     // the client took it for the value and the window named never opened.
-    const sOPEN_WINDOW m =
-        MakeOpenWindow(windowId, MessageSettings.windowValueA, MessageSettings.windowValueB);
+    return SendOpenWindowWith(connection, windowId, MessageSettings.windowValueA,
+                              MessageSettings.windowValueB);
+}
+int SendOpenWindowWith(smCONNECTION* connection, int windowId, int32_t value, int32_t parameter) {
+    if (!connection) return 0;
+    const sOPEN_WINDOW m = MakeOpenWindow(windowId, value, parameter);
     return connection->Send(&m, sizeof m, 1);
 }
 int SendOpenWindowData(smCONNECTION* connection) {

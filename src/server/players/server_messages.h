@@ -120,6 +120,8 @@ int SendOpenWindow7(smCONNECTION* connection);
 int SendOpenWindow10(smCONNECTION* connection);
 int SendOpenWindow12(smCONNECTION* connection);
 int SendOpenWindowById(smCONNECTION* connection, int windowId);
+// The window of the id with the value (+8) and the parameter (+16) the caller decides.
+int SendOpenWindowWith(smCONNECTION* connection, int windowId, int32_t value, int32_t parameter);
 int SendOpenWindowData(smCONNECTION* connection);
 int SendClanBoardSignal(smCONNECTION* connection);
 int SendClanStateSignal(smCONNECTION* connection);

@@ -190,9 +190,15 @@ int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
 
 int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
     if (!player || !request) return 0;
-    const int32_t amount = request->amount;
     // The amount comes from the client: a negative one would pay the player.
-    if (amount < 0) return 0;
+    if (request->amount < 0) return 0;
+    // Mend: the fee is the server's, by the first rune, not the amount the client names; taken as
+    // sent, a request naming 0 compounded for nothing while the window showed the fee paid.
+    const int32_t amount = CompoundRuneFee(request->stone.itemCode);
+    if (amount < 0) {
+        AnswerCompound(player, *request, COMPOUND_NO_STONE);
+        return 1;
+    }
     if (GetCarriedGoldCeiling(player) < amount) {
         AnswerCompound(player, *request, COMPOUND_NO_MONEY);
         return 1;

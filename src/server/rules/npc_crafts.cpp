@@ -4,6 +4,7 @@
 #include "gamedata/character_files.h"
 #include "server/core/player_info.h"
 #include "server/players/server_messages.h"
+#include "server/rules/item_processing.h"
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
 
@@ -25,8 +26,14 @@ int WorksSockets(const smUNIT* npc) {
     const int kind = npc->monsterInfo.services.socketKind;
     return kind == SOCKET_WINDOW || kind == RUNE_STONE_WINDOW;
 }
+// The window shows the fee as free on the two words the server sends with it (+8 the socket
+// window's, +16 the rune-stone window's).
 int OpenSocketWindow(rsPLAYINFO* player, smUNIT* npc) {
-    return SendOpenWindowById(player->lpsmSock, npc->monsterInfo.services.socketKind);
+    // Mend: the words are the flags the server charges by; the settings of the plain window signal
+    // could tell the client a free window where the server took the fee, or the other way round,
+    // and the client's gold then parted from the server's.
+    return SendOpenWindowWith(player->lpsmSock, npc->monsterInfo.services.socketKind,
+                              ItemProcessSettings.freeSocket14, ItemProcessSettings.freeSocket15);
 }
 
 int CompoundsRuneStones(const smUNIT* npc) {
