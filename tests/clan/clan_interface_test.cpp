@@ -197,6 +197,19 @@ TEST_F(ClanFrameBoxTest, TheModuleDrawsTheBoxOfTheRunningState) {
     HelpBoxWindow::slots[0].type = 0;
 }
 
+// The guide's list sits in a box of nine columns and nine rows at (208, 11): its ninth row of
+// sides starts 32 + 8 x 32 pixels below the top, where a box of fewer rows has its bottom edge.
+TEST_F(ClanFrameBoxTest, TheGuidesBoxHasNineRows) {
+    ClanGuideWindow.mode = 0;
+    device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->dev->BeginScene();
+    DrawClanModule();
+    device->dev->EndScene();
+    EXPECT_EQ(ClanInterface::frameColumns, 9);
+    EXPECT_EQ(device->Pixel(208, 11 + 32 + 8 * 32) & 0xFFFFFF, TileColours[CLAN_SKIN_BOX4]);
+    EXPECT_EQ(device->Pixel(208, 11 + 32 + 8 * 32 + 20) & 0xFFFFFF, TileColours[CLAN_SKIN_BOX4]);
+}
+
 // Every dialog state, from none to past the last: the clan box comes up exactly in the states
 // listed for it, and the notice page's own box in 1031.
 TEST_F(ClanFrameBoxTest, EveryStateOfTheClanBoxAndNoOther) {
