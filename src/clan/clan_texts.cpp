@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-// The conversions are those the windows fill each text with; a file text with any other
-// conversion would read arguments that were never passed.
+// The conversions are those the windows fill each text with.
+// Mend: a file text with any other conversion (an extra or a different "%" field) would make the
+// window's formatting read arguments that were never passed; such a text is refused and logged.
 const ClanTextKeyInfo ClanTextKeys[CLAN_TEXT_KEY_COUNT] = {
     {"szMsg1", true, ""},
     {"szMsg2", true, "d"},

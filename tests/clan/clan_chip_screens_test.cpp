@@ -255,6 +255,65 @@ TEST_F(ClanScreensDrawTest, ClosingTheModuleGivesBackEveryReferenceTheResetShare
     EXPECT_EQ(shared->Release(), 0u) << "a window still holds the image after the game's end";
 }
 
+// The player's own mark images go with the interface too.
+TEST_F(ClanScreensDrawTest, ClosingTheModuleGivesBackThePlayersMarkImages) {
+    ClanInterface::Reset();
+    ReleaseImages(cldata);
+    IDirect3DTexture9* const marks[] = {ClanMainMenu.images[0], ClanMainMenu.images[1]};
+    IDirect3DTexture9** const holders[] = {&cldata.markImage, &cldata.markImage16};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(marks[i], nullptr);
+        marks[i]->AddRef(); // the record's reference
+        marks[i]->AddRef(); // the test's own
+        *holders[i] = marks[i];
+    }
+    CloseClanModule();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(*holders[i], nullptr) << i;
+        EXPECT_EQ(marks[i]->Release(), 0u) << "the record still holds mark image " << i;
+    }
+}
+
+// A reset ends whatever dialog ran, puts the clan box back at its place, forgets the character and
+// the invitation, and hands every window to the main menu; the help window's reset moves the box
+// back too.
+TEST_F(ClanScreensDrawTest, TheResetClosesTheDialogAndPutsTheBoxBack) {
+    boxX = 3;
+    boxY = 4;
+    menuOpen = 1;
+    C_menuN = 8;
+    C_menuN2 = 1;
+    std::strcpy(cldata.ChaName, "Maren");
+    std::strcpy(cldata.inviteClanName, "Drift");
+    std::strcpy(cldata.inviterName, "Corvin");
+    std::strcpy(cldata.name, "Keep");
+    cldata.nCurrentClanWon_Num = 7;
+    ClanMembershipWindow.ready = ClanNoticeWindow.ready = 0;
+    ClanInterface::Reset();
+    EXPECT_EQ(boxX, 101);
+    EXPECT_EQ(boxY, 114);
+    EXPECT_EQ(menuOpen, 0);
+    EXPECT_EQ(C_menuN, 0);
+    EXPECT_EQ(C_menuN2, 0);
+    EXPECT_STREQ(cldata.ChaName, "");
+    EXPECT_STREQ(cldata.inviteClanName, "");
+    EXPECT_STREQ(cldata.inviterName, "");
+    EXPECT_EQ(cldata.nCurrentClanWon_Num, 0);
+    EXPECT_STREQ(cldata.name, "Keep") << "the clan itself is the membership check's to change";
+    for (CLANEntity* window :
+         {static_cast<CLANEntity*>(&ClanMembershipWindow), static_cast<CLANEntity*>(&ClanNoticeWindow),
+          static_cast<CLANEntity*>(&ClanJoinWindow)}) {
+        EXPECT_EQ(window->ready, 1);
+        EXPECT_EQ(window->parent, &ClanMainMenu);
+    }
+    boxX = 3;
+    boxY = 4;
+    ResetGuideWindows();
+    EXPECT_EQ(boxX, 101);
+    EXPECT_EQ(boxY, 114);
+    CloseClanModule();
+}
+
 TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
     FillMembers(3);
     std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");

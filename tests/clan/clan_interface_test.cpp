@@ -197,4 +197,44 @@ TEST_F(ClanFrameBoxTest, TheModuleDrawsTheBoxOfTheRunningState) {
     HelpBoxWindow::slots[0].type = 0;
 }
 
+// The guide's list sits in a box of nine columns and nine rows at (208, 11): its ninth row of
+// sides starts 32 + 8 x 32 pixels below the top, where a box of fewer rows has its bottom edge.
+TEST_F(ClanFrameBoxTest, TheGuidesBoxHasNineRows) {
+    ClanGuideWindow.mode = 0;
+    device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->dev->BeginScene();
+    DrawClanModule();
+    device->dev->EndScene();
+    EXPECT_EQ(ClanInterface::frameColumns, 9);
+    EXPECT_EQ(device->Pixel(208, 11 + 32 + 8 * 32) & 0xFFFFFF, TileColours[CLAN_SKIN_BOX4]);
+    EXPECT_EQ(device->Pixel(208, 11 + 32 + 8 * 32 + 20) & 0xFFFFFF, TileColours[CLAN_SKIN_BOX4]);
+}
+
+// Every dialog state, from none to past the last: the clan box comes up exactly in the states
+// listed for it, and the notice page's own box in 1031.
+TEST_F(ClanFrameBoxTest, EveryStateOfTheClanBoxAndNoOther) {
+    struct Range {
+        int first, last;
+    };
+    const Range boxStates[] = {{0, 9},       {20, 20},     {22, 22},     {24, 48},     {51, 53},
+                               {55, 55},     {68, 68},     {70, 71},     {73, 75},     {201, 203},
+                               {254, 254},   {1000, 1000}, {1005, 1006}, {1008, 1009}, {1014, 1020},
+                               {1024, 1024}, {1027, 1029}, {1033, 1061}, {1063, 1064}};
+    menuOpen = 1;
+    clanHostMissing = 0;
+    noticeIndex = -1;
+    ClanGuideWindow.mode = -1;
+    for (int state = 0; state <= 1100; ++state) {
+        bool listed = false;
+        for (const Range& range : boxStates)
+            listed = listed || (state >= range.first && state <= range.last);
+        C_menuN = state;
+        boxShown = ClanInterface::frameColumns = 0;
+        DrawClanModule();
+        const int columns = listed ? 4 : state == CLAN_STATE_NOTICE_SHOWN ? 9 : 0;
+        EXPECT_EQ(ClanInterface::frameColumns, columns) << "state " << state;
+        EXPECT_EQ(boxShown, columns ? 1 : 0) << "state " << state;
+    }
+}
+
 } // namespace

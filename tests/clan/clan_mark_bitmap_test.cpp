@@ -76,6 +76,29 @@ TEST_F(ClanMarkBitmapTest, EachPixelIsTheMeanOfItsNeighbours) {
     EXPECT_EQ(static_cast<uint8_t>(out[54 + 15 * 3]), 30);
 }
 
+// Rows average as columns do, each of the three bytes on its own, and the rows keep their stored
+// order: a byte that grows with the row, one with the column, one with both.
+TEST_F(ClanMarkBitmapTest, RowsAndBytesAverageOnTheirOwn) {
+    ASSERT_EQ(Reduce(Bitmap([](int x, int y, int c) { return c == 0 ? y : c == 1 ? 7 * x : 7 * x + y; })), 1);
+    const std::string out = game_.dir().read("mark_16.cl");
+    ASSERT_EQ(out.size(), 822u);
+    struct Case {
+        int x, y, blue, green, red;
+    };
+    // Inside, the mean of a straight slope is its middle (2y, 14x); at the first row or column
+    // only two of the three take part (a mean of 0.5 or 3.5, truncated); at the last, 29 to 31.
+    const Case cases[] = {
+        {0, 0, 0, 3, 4},        {5, 0, 0, 70, 70},    {0, 7, 14, 3, 17},  {5, 7, 14, 70, 84},
+        {15, 15, 30, 210, 240}, {15, 0, 0, 210, 210}, {0, 15, 30, 3, 33}, {9, 12, 24, 126, 150},
+    };
+    for (const Case& c : cases) {
+        const size_t at = 54 + static_cast<size_t>(c.y * 16 + c.x) * 3;
+        EXPECT_EQ(static_cast<uint8_t>(out[at]), c.blue) << c.x << "," << c.y;
+        EXPECT_EQ(static_cast<uint8_t>(out[at + 1]), c.green) << c.x << "," << c.y;
+        EXPECT_EQ(static_cast<uint8_t>(out[at + 2]), c.red) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(ClanMarkBitmapTest, FilesWithoutTheirPixelsAreRefused) {
     const auto plain = [](int, int, int) { return 7; };
     std::string farOffset = Bitmap(plain);

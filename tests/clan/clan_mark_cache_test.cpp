@@ -104,6 +104,23 @@ TEST_F(ClanMarkCacheTest, ADiskMarkWhoseImageDoesNotLoadGivesNoSlot) {
     EXPECT_EQ(ClanMarks.HasDiskMark("1024000777"), 0);
 }
 
+// Two numbers that differ only in the digits no file name holds share one file: a record there of
+// the other number is not this mark's, and the mark is asked of the service instead.
+TEST_F(ClanMarkCacheTest, AForeignRecordUnderTheSameFileNameSendsTheLookupToTheService) {
+    PutOnDisk("1099000777", "Other");
+    EXPECT_EQ(ClanMarks.HasDiskMark("1024000777"), 0);
+    const int before = ClanMarks.requestCount;
+    const int slot = GetClanMarkSlot(1024000777);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(ClanInfo[slot].state, CLAN_MARK_REQUESTED);
+    EXPECT_EQ(ClanMarks.requestCount, before + 1);
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_STREQ(GetClanSlotName(slot), CLAN_WORD);
+    ClanMarkRecord record;
+    ASSERT_EQ(ReadClanMarkRecord("1024000777", &record), 1);
+    EXPECT_STREQ(record.markText, "1024000777") << "the service's answer replaces the foreign record";
+}
+
 TEST_F(ClanMarkCacheTest, NumbersThatNameNoFileTouchNoDisk) {
     for (int number : {12345, 7}) {
         const int slot = GetClanMarkSlot(number);

@@ -170,6 +170,17 @@ TEST_F(ClanRecordTest, MemberListTakesTheNamesAndLeavesTheOwnOnce) {
     EXPECT_EQ(cldata.clanWonWidth[0], 4 + 4 + 8);
     ParseClanMemberList("CMem=e\r\n");
     EXPECT_EQ(cldata.clanWonWidth[0], 5) << "'e' is 101";
+    // The width of each byte at the edges of its class.
+    struct Width {
+        char byte;
+        int pixels;
+    };
+    const Width widths[] = {{'0', 4}, {'d', 4}, {'e', 5}, {'\x7F', 5}, {'\x80', 8}, {'\xFF', 8}};
+    for (const Width& w : widths) {
+        const std::string reply = std::string("CMem=") + w.byte + "\r\n";
+        ParseClanMemberList(reply.c_str());
+        EXPECT_EQ(cldata.clanWonWidth[0], w.pixels) << static_cast<int>(static_cast<unsigned char>(w.byte));
+    }
 }
 
 TEST_F(ClanRecordTest, TheMemberListHoldsAHundredNames) {
