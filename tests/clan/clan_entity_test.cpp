@@ -4,6 +4,7 @@
 #include "clan_module_fixture.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
+#include "support/player_pointer.h"
 #include "support/recording_font.h"
 
 #include <cstring>
@@ -192,6 +193,41 @@ TEST_F(ClanEntityTest, TheMessageBoxLaysOutFromTheBoxAndWritesOnlyInItsState) {
     EXPECT_EQ(hover[0], 0);
     EXPECT_EQ(leftClickPending, 1);
     EXPECT_EQ(C_menuN, CLAN_STATE_REPORT);
+}
+
+// The message box's button is the OK image alone: a click on the plate beside or above it does
+// nothing but take the click; a layout asked for another state leaves the box's in place.
+TEST_F(ClanEntityTest, TheMessageBoxClosesOnlyOnItsButton) {
+    boxX = 100;
+    boxY = 50;
+    ClanTexts[CLAN_TEXT_ERROR_MSG].x = 40;
+    ClanTexts[CLAN_TEXT_ERROR_MSG].y = 90;
+    ClanReportWindow.ready = 1;
+    testing_support::PlayerPointer pointer{[] { ClanReportWindow.Main(); }};
+    const struct {
+        const char* where;
+        int x, y;
+        bool closes;
+    } cases[] = {
+        {"the plate's corner", 204, 272, false},         {"the plate left of the button", 212, 280, false},
+        {"the plate above the button", 220, 275, false}, {"the plate right of the button", 250, 280, false},
+        {"the button's corner", 213, 276, true},         {"the button's far corner", 245, 292, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ShowClanErrorBox(&ClanMainMenu, 34);
+        C_menuN2 = 5;
+        pointer.Click(c.x, c.y);
+        EXPECT_EQ(leftClickPending, 0) << "the click is taken";
+        EXPECT_EQ(C_menuN, c.closes ? CLAN_STATE_CLOSE : CLAN_STATE_REPORT);
+        EXPECT_EQ(C_menuN2, c.closes ? -1 : 5);
+    }
+    ShowClanErrorBox(&ClanMainMenu, 34);
+    ClanReportWindow.Open(999, 0, 0);
+    EXPECT_EQ(hitCount, 3);
+    EXPECT_EQ(hitRects[1].left, 140);
+    EXPECT_EQ(hitRects[1].top, 140);
+    EXPECT_EQ(hitRects[0].left, 213);
 }
 
 TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {

@@ -7,6 +7,9 @@
 #include "messages/skill_requests.h"
 #include "support/player_pointer.h"
 #include "support/clan_module_guard.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
 
 #include <cstdio>
 #include <cstring>
@@ -116,6 +119,47 @@ class ClanJoinTest : public net_test::LinksTest, protected clan_test::ClanWebSet
     smUNIT newcomer{};
     sFIELD field{};
 };
+
+// What each state writes and where, from the box origin: the question with the clan and the
+// inviter, the join message, the full clan's text; nothing in the other states.
+TEST_F(ClanJoinTest, EachStateWritesItsTextAtItsRectangle) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    testing_support::ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    testing_support::ScopedValue<int> boxX_{boxX, 100}, boxY_{boxY, 50};
+    SetText(CLAN_TEXT_CLAN_WON_OVER, "The clan is full");
+    ClanTexts[CLAN_TEXT_CLAN_WON_OVER].x = 25;
+    ClanTexts[CLAN_TEXT_CLAN_WON_OVER].y = 35;
+    SetClanInvitation(CLAN, CHIEF);
+    std::snprintf(ClanJoinWindow.joinText, sizeof ClanJoinWindow.joinText, "Welcome");
+    const struct {
+        int state;
+        const char* text; // null: nothing written
+        int x, y;
+    } cases[] = {
+        {41, "Harbor Watch invites you (Brindle)", 40, 60},
+        {1018, "Welcome", 40, 60},
+        {1027, "The clan is full", 25, 35},
+        {62, nullptr, 0, 0},
+        {65, nullptr, 0, 0},
+        {100, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ClanJoinWindow.SetMenuLayout(c.state);
+        C_menuN = c.state;
+        font.rows.clear();
+        ClanJoinWindow.Draw();
+        if (!c.text) {
+            EXPECT_TRUE(font.rows.empty());
+            continue;
+        }
+        ASSERT_EQ(font.rows.size(), 1u);
+        EXPECT_EQ(font.rows[0].text, c.text);
+        EXPECT_EQ(font.rows[0].x - boxX, c.x);
+        EXPECT_EQ(font.rows[0].y - boxY, c.y);
+    }
+}
 
 TEST_F(ClanJoinTest, TheInvitationCheckSendsTheInvitationOrSaysWhy) {
     struct Case {

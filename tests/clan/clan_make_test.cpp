@@ -4,11 +4,16 @@
 #include "clan/clan_dialogs.h"
 #include "clan/clan_input.h"
 #include "clan_menu_fixture.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
 #include "win32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,6 +95,132 @@ class ClanMakeTest : public ClanMenuFixture {
     testing_support::ScopedValue<int> imeOpen_{ImeOpen};
     HWND edit = nullptr;
 };
+
+// What each state writes and where, from the box origin: its text at its record's place (the name
+// entry's at 60, 40, the chief-elsewhere box's at 18, 40), the cost and the name filled in.
+TEST_F(ClanMakeTest, EachStateWritesItsTextAtItsPlace) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    testing_support::ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    ClanMakeWindow.holdsChatEdit = 0;
+    std::snprintf(cldata.name, sizeof cldata.name, "Tide");
+    const struct {
+        int key;
+        const char* text;
+    } texts[] = {
+        {CLAN_TEXT_MSG1, "Found a clan?"},
+        {CLAN_TEXT_MSG2, "It costs %d"},
+        {CLAN_TEXT_MSG3, "Clan name"},
+        {CLAN_TEXT_MSG4, "The name is free"},
+        {CLAN_TEXT_MSG5, "Found %s?"},
+        {CLAN_TEXT_CLAN_NAME_ERROR, "Taken"},
+        {CLAN_TEXT_CLAN_MAKE_FINISH_MSG, "Founded"},
+        {CLAN_TEXT_NO_NAME, "No name"},
+        {CLAN_TEXT_IS_CHECK_CLAN_JANG_ERROR_MSG, "Chief elsewhere"},
+        {CLAN_TEXT_ABILITY_ERROR_MSG, "Too weak"},
+        {CLAN_TEXT_MONEY_ERROR_MSG, "Not %d gold"},
+        {CLAN_TEXT_LOADING, "Loading"},
+        {CLAN_TEXT_CLAN_MAKEDOWNINFO, "Reading the clan"},
+    };
+    // Each record at a place of its own, so that a text drawn at another's place shows.
+    int place = 0;
+    for (const auto& t : texts) {
+        std::snprintf(ClanTexts[t.key].text, sizeof ClanTexts[t.key].text, "%s", t.text);
+        ClanTexts[t.key].x = 20 + 3 * place;
+        ClanTexts[t.key].y = 30 + 5 * place;
+        ++place;
+    }
+    const auto at = [](int key) { return std::make_pair(ClanTexts[key].x, ClanTexts[key].y); };
+    const struct {
+        int state;
+        std::string text;
+        std::pair<int, int> place;
+    } cases[] = {
+        // Before the name entry, which takes the name from the edit control.
+        {5, "Found Tide?", at(CLAN_TEXT_MSG5)},
+        {1, "Found a clan?", at(CLAN_TEXT_MSG1)},
+        {2, "It costs 5000", at(CLAN_TEXT_MSG2)},
+        {3, "Clan name", {60, 40}},
+        {4, "The name is free", at(CLAN_TEXT_MSG4)},
+        {6, "Taken", at(CLAN_TEXT_CLAN_NAME_ERROR)},
+        {7, "Founded", at(CLAN_TEXT_CLAN_MAKE_FINISH_MSG)},
+        {9, "No name", at(CLAN_TEXT_NO_NAME)},
+        {1016, "Chief elsewhere", {18, 40}},
+        {1017, "Not 5000 gold", at(CLAN_TEXT_MONEY_ERROR_MSG)},
+        {1028, "Too weak", at(CLAN_TEXT_ABILITY_ERROR_MSG)},
+        {68, "Loading", at(CLAN_TEXT_LOADING)},
+        {1014, "Reading the clan", at(CLAN_TEXT_CLAN_MAKEDOWNINFO)},
+        {1015, "Reading the clan", at(CLAN_TEXT_CLAN_MAKEDOWNINFO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ClanMakeWindow.SetMenuLayout(c.state);
+        C_menuN = c.state;
+        font.rows.clear();
+        ClanMakeWindow.Draw();
+        const auto row =
+            std::find_if(font.rows.begin(), font.rows.end(),
+                         [&](const testing_support::TextRecordingFont::Row& r) { return r.text == c.text; });
+        ASSERT_NE(row, font.rows.end()) << "not written: " << c.text;
+        EXPECT_EQ(row->x - boxX, c.place.first);
+        EXPECT_EQ(row->y - boxY, c.place.second);
+    }
+    ClanMakeWindow.ReleaseChatEdit();
+}
+
+// A second press on the OK button while the name check or the creation is out asks nothing more:
+// the answer awaited stays the first request's, and the page is asked once. The answer drips in
+// slowly so that it is still out when the second press comes.
+TEST_F(ClanMakeTest, ASecondPressWhileTheAnswerIsOutAsksNothingMore) {
+    const struct {
+        const char* what;
+        const char* page;
+        const char* reply;
+        int state, next; // the state pressed in, and the one its answer leads to
+    } cases[] = {
+        {"the name check", "ServerMain/isCheckClanName.asp", "Code=0\r\n", 3, 4},
+        {"the creation", CREATE_PAGE, "Code=1\r\n", 5, 1014},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.money = cldata.money = COST;
+        Open();
+        ASSERT_TRUE(StepUntilState(1));
+        ASSERT_TRUE(ClickTo(0, 2));
+        ASSERT_TRUE(ClickTo(0, 3));
+        if (c.state == 5) {
+            EnterName("Dawn");
+            ASSERT_TRUE(StepUntilState(4));
+            ASSERT_TRUE(ClickTo(0, 5));
+        } else {
+            SetWindowTextA(edit, "Dawn");
+            ClanMakeWindow.Draw();
+        }
+        testing_support::HttpTestReply slow = Body(c.reply);
+        slow.dripEveryMs = 20;
+        service.Script(c.page, slow, 1);
+        const size_t before = service.CallsOf(c.page).size();
+        const ClanRect ok = hitRects[0];
+        pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+        pointer.Press();
+        pointer.Release();
+        ASSERT_EQ(C_menuN, c.state);
+        ASSERT_EQ(C_menuN2, 2) << "the request is out";
+        const uint32_t awaited = ClanAuthWorker.awaitedRequest();
+        pointer.Press();
+        pointer.Release();
+        EXPECT_EQ(ClanAuthWorker.awaitedRequest(), awaited) << "no second request";
+        ASSERT_TRUE(StepUntil([&] { return C_menuN != c.state; }));
+        EXPECT_EQ(C_menuN, c.next);
+        EXPECT_EQ(service.CallsOf(c.page).size(), before + 1);
+        if (c.state == 5) {
+            EXPECT_EQ(player.money, 0) << "the clan made is paid for";
+        }
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+        service.ClearScripts();
+    }
+}
 
 TEST_F(ClanMakeTest, AClanIsFoundedChargedReadAndShown) {
     Open();

@@ -1,6 +1,9 @@
 // The notice window: the notice text laid out in lines, the pages fetched from the local clan web
 // service and stacked, and the scroll bar of a long page.
 #include "clan_menu_fixture.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
 
 #include <cstring>
 #include <string>
@@ -149,6 +152,50 @@ TEST_F(ClanNoticeTest, ASixthPageWaitsUntilOneCloses) {
     ASSERT_TRUE(StepUntil([] { return noticePending == 0 && C_menuN == CLAN_STATE_NOTICE_SHOWN; }));
     EXPECT_EQ(noticeIndex, CLAN_NOTICE_PAGES - 1) << "the waiting page took the closed one's place";
     EXPECT_EQ(service.CallsOf(testing_support::ClanWebService::NOTICE_PAGE).size(), 6u);
+}
+
+// What a shown page writes: the caption four times around its place on the title plate, then the
+// page's lines from the first shown, 20 pixels apart from the text origin, at most 14 and none
+// past the page's end.
+TEST_F(ClanNoticeTest, APageWritesItsCaptionAndItsLinesInPlace) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    testing_support::ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    const struct {
+        int lines, firstLine;
+        std::vector<int> shown; // the page's line numbers written, in order
+    } cases[] = {
+        {3, 0, {0, 1, 2}},
+        {14, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {20, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {20, 6, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {20, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines from " + std::to_string(c.firstLine));
+        ShowPage(c.lines);
+        ClanNoticeWindow.firstLine = c.firstLine;
+        font.rows.clear();
+        ClanNoticeWindow.Draw();
+        ASSERT_EQ(font.rows.size(), 4 + c.shown.size());
+        const int caption[4][2] = {{50, 10}, {51, 10}, {50, 11}, {51, 11}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(font.rows[i].text, "Th\xC3\xB4ng ba\xCC\x81o");
+            EXPECT_EQ(font.rows[i].x, 341 + caption[i][0]);
+            EXPECT_EQ(font.rows[i].y, 27 + caption[i][1]);
+        }
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            const auto& row = font.rows[4 + i];
+            EXPECT_EQ(row.text, "line " + std::to_string(c.shown[i]));
+            EXPECT_EQ(row.x, 238);
+            EXPECT_EQ(row.y, 81 + 20 * static_cast<int>(i));
+        }
+    }
+    // Outside the shown state nothing is written.
+    C_menuN = CLAN_STATE_NOTICE_FETCH;
+    font.rows.clear();
+    ClanNoticeWindow.Draw();
+    EXPECT_TRUE(font.rows.empty());
 }
 
 TEST_F(ClanNoticeTest, OnlyAPageOfFifteenLinesScrolls) {

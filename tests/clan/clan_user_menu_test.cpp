@@ -2,11 +2,16 @@
 // the member's kind, the registration notices, leaving the clan, help and the released clan.
 #include "clan_chief_fixture.h"
 
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
+
 #include "clan/clan_scroll_bar.h"
 #include "clan/clan_text_helpers.h"
 #include "clan/voice/voice_chat_bridge.h"
 #include "support/expected_within.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +65,36 @@ TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembe
         for (const std::string& value : c.seen)
             seen.push_back(value + "/1");
         EXPECT_EQ(SeenReports(before), seen);
+    }
+}
+
+// The value each appointment or release notice is acknowledged with, for every flag, stage and
+// order: the whole table, a dash where nothing is sent.
+TEST_F(ClanUserMenuTest, TheSeenValueTableHoldsForEveryFlagStageAndOrder) {
+    struct Row {
+        std::vector<int> flags;
+        const char* value[3][2]; // [stage][subReleaseFirst]
+    };
+    const char* const none = "-";
+    const std::vector<Row> rows = {
+        {{4, 5, 52, 55}, {{"8", "8"}, {"8", "8"}, {"8", "8"}}},
+        {{7}, {{none, none}, {"8", "8"}, {"8", "8"}}},
+        {{16, 28}, {{"32", "32"}, {"32", "32"}, {"32", "32"}}},
+        {{17, 19}, {{none, none}, {"32", "32"}, {none, none}}},
+        {{20, 21}, {{none, none}, {"8", "32"}, {"32", "8"}}},
+        {{23}, {{none, none}, {"32", "32"}, {"8", "8"}}},
+    };
+    for (int kflag = 0; kflag <= 64; ++kflag) {
+        const Row* row = nullptr;
+        for (const Row& r : rows)
+            for (int flag : r.flags)
+                if (flag == kflag) row = &r;
+        for (int stage = 0; stage <= 2; ++stage)
+            for (int subReleaseFirst = 0; subReleaseFirst <= 1; ++subReleaseFirst) {
+                const char* value = KFlagSeenValue(kflag, stage, subReleaseFirst);
+                EXPECT_STREQ(value ? value : none, row ? row->value[stage][subReleaseFirst] : none)
+                    << "KFlag " << kflag << " stage " << stage << " release first " << subReleaseFirst;
+            }
     }
 }
 
@@ -351,6 +386,63 @@ TEST_F(ClanUserMenuTest, AReleasedClanOrARemovalIsShownOnceAndReportedSeen) {
         ASSERT_EQ(calls.size(), before + 1);
         EXPECT_EQ(calls.back().value("PFlag"), "100");
         EXPECT_EQ(calls.back().value("Gubun"), "1");
+    }
+}
+
+// Where each screen writes its text, from the box origin: a fixed place, the record of its text at
+// y 130, or the record's own place once the text is laid out in it.
+TEST_F(ClanUserMenuTest, EachScreenWritesItsTextWhereItsRowSays) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    SetText(CLAN_TEXT_SECESSION, "Leave %s?");
+    SetText(CLAN_TEXT_SECESSION_MSG, "Sure to leave?");
+    SetText(CLAN_TEXT_CLAN_USER_RELEASE, "The clan is gone");
+    SetText(CLAN_TEXT_CLAN_USER_REMOVE, "%s removed %s");
+    std::snprintf(ClanUserWindow.noticeText, sizeof ClanUserWindow.noticeText, "Notice text");
+    std::snprintf(ClanUserWindow.promptText, sizeof ClanUserWindow.promptText, "Prompt text");
+    std::snprintf(cldata.oldChipName, sizeof cldata.oldChipName, "Oldman");
+    std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
+    std::snprintf(cldata.oldSubChipName, sizeof cldata.oldSubChipName, "Esk");
+    const int AT_RECORD = -1000; // y: the record's own place
+    const struct {
+        int state;
+        std::string text;
+        int key; // the record whose x (and y with AT_RECORD) is taken, -1 for a fixed place
+        int x, y;
+    } cases[] = {
+        // The screens that show the window's own texts first: the others format into them.
+        {73, "Prompt text", CLAN_TEXT_MAKE_FINISH_CLAN_WON, 0, AT_RECORD},
+        {48, "Notice text", CLAN_TEXT_FINISH_SECESSION_MSG, 0, 130},
+        {1020, "Notice text", -1, 55, 70},
+        {42, "Leave Harbor Watch?", CLAN_TEXT_SECESSION, 0, 130},
+        {47, "Sure to leave?", CLAN_TEXT_SECESSION_MSG, 0, 130},
+        {45, "Harbor Watch is not registered", CLAN_TEXT_CLAN_USER_NO_MAKE_MSG, 0, AT_RECORD},
+        {53, "The clan is gone", -1, 55, 70},
+        {74, "Fewer than six", -1, 45, 60},
+        {1019, "Harbor Watch removed Corvin", CLAN_TEXT_CLAN_USER_REMOVE, 0, AT_RECORD},
+        {1043, "Oldman gave Brindle the clan", CLAN_TEXT_LEAVE_CLAN_MESSAGE, 0, AT_RECORD},
+        {1056, "Dell is sub-chief", CLAN_TEXT_SUB_CHIP_APPOINT_END, 0, AT_RECORD},
+        {1057, "Esk is no sub-chief", CLAN_TEXT_SUB_CHIP_RELESE_END, 0, AT_RECORD},
+        {51, "Loading", CLAN_TEXT_LOADING, 0, AT_RECORD},
+        {52, "Loading", CLAN_TEXT_LOADING, 0, AT_RECORD},
+        {1005, "Loading", CLAN_TEXT_LOADING, 0, AT_RECORD},
+        {1061, "Loading", CLAN_TEXT_LOADING, 0, AT_RECORD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ClanUserWindow.SetMenuLayout(c.state);
+        C_menuN = c.state;
+        font.rows.clear();
+        ClanUserWindow.Draw();
+        const auto row =
+            std::find_if(font.rows.begin(), font.rows.end(),
+                         [&](const testing_support::TextRecordingFont::Row& r) { return r.text == c.text; });
+        ASSERT_NE(row, font.rows.end()) << "not written: " << c.text;
+        const int x = c.key >= 0 ? ClanTexts[c.key].x : c.x;
+        const int y = c.y == AT_RECORD ? ClanTexts[c.key].y : c.y;
+        EXPECT_EQ(row->x - boxX, x);
+        EXPECT_EQ(row->y - boxY, y);
     }
 }
 
