@@ -4,6 +4,7 @@
 #include "items/timed_item_list.h"
 
 #include <initializer_list>
+#include <iterator>
 
 namespace items_test {
 namespace {
@@ -22,6 +23,30 @@ TEST_F(TimedItemListTest, TheInterfaceStartFillsTheTwentyOneEntriesAnew) {
         const sITEM* row = ItemInfoWindow::FindItemDef(static_cast<uint32_t>(entry.code));
         EXPECT_NE(row, nullptr) << std::hex << entry.code << " has a row";
         EXPECT_TRUE(entry.seconds == 86400 || entry.seconds == 604800 || entry.seconds == 2592000);
+    }
+}
+
+// The whole list in its order, as the start fills it.
+TEST_F(TimedItemListTest, TheStartFillsTheListRowByRow) {
+    struct Row {
+        int32_t code, seconds, gender, robe;
+    } rows[] = {
+        {0x02062F00, 86400, 0, 0},  {0x02063100, 86400, 1, 0},  {0x02063300, 604800, 0, 0},
+        {0x02063500, 604800, 1, 0}, {0x02063B00, 604800, 0, 0}, {0x02063D00, 604800, 1, 0},
+        {0x02073000, 86400, 0, 1},  {0x02073200, 86400, 1, 1},  {0x02073300, 604800, 0, 1},
+        {0x02073500, 604800, 1, 1}, {0x02073B00, 604800, 0, 1}, {0x02073D00, 604800, 1, 1},
+        {0x02100100, 86400, 0, 0},  {0x02100200, 86400, 1, 0},  {0x02110100, 86400, 0, 0},
+        {0x02110200, 86400, 1, 0},  {0x02110300, 86400, 0, 1},  {0x02110500, 86400, 1, 1},
+        {0x030A0100, 86400, 0, 0},  {0x030A0200, 604800, 0, 0}, {0x030A0300, 2592000, 0, 0},
+    };
+    ItemInfoWindow::Init();
+    ASSERT_EQ(TimedItemList.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TimedItemList[i].code, rows[i].code);
+        EXPECT_EQ(TimedItemList[i].seconds, rows[i].seconds);
+        EXPECT_EQ(TimedItemList[i].genderFlag, rows[i].gender);
+        EXPECT_EQ(TimedItemList[i].robeFlag, rows[i].robe);
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -643,10 +644,10 @@ TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
         int level, tier, money;
         int64_t total, remaining;
     } cases[] = {
-        {10, 0, 150000, 60000, -10000},
-        {20, 0, 0, 0, 11 * 200000},
-        {60, 4, 100000000, 0, 50000000},
-        {60, 9, 0, 0, 0},
+        {10, 0, 150000, 60000, -10000},    {20, 0, 0, 0, 11 * 200000},
+        {60, 4, 100000000, 0, 50000000},   {11, 0, 100000, 300000, 0},
+        {20, 1, 1000000, 500000, 8500000}, {20, 2, 0, 0, 50000000},
+        {20, 3, 0, 100, 99999900},         {60, 9, 0, 0, 0},
     };
     for (const Case& c : cases) {
         info.level = c.level;
@@ -664,6 +665,36 @@ TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
     };
     for (const Code& c : codes)
         EXPECT_EQ(PersonalShopCanSell(c.code) != 0, c.sells) << std::hex << c.code;
+    // Every index of the families that hold refused codes, against the refused ones as listed.
+    struct Family {
+        uint32_t family;
+        std::vector<uint32_t> refused; // empty: the whole family
+    } families[] = {
+        {0x08060000, {}},
+        {0x08070000, {}},
+        {0x02010000, {}},
+        {0x02050000, {}},
+        {0x02020000, {0x2F00, 0x3000, 0x3100, 0x3200}},
+        {0x03020000, {0x2F00, 0x3000, 0x3100, 0x3200}},
+        {0x03050000, {0x3000, 0x3100}},
+        {0x03010000, {0x3400}},
+        {0x08040000, {0x0700, 0x0800}},
+        {0x01010000, {0xFFFFFFFF}}, // a family with nothing refused
+    };
+    for (uint32_t index = 0x2F00; index <= 0x3E00; index += 0x100)
+        for (Family* f : {&families[2], &families[3]})
+            f->refused.push_back(index);
+    for (Family* f : {&families[2], &families[3]}) {
+        f->refused.push_back(0x4600);
+        f->refused.push_back(0x4700);
+    }
+    for (const Family& f : families) {
+        for (uint32_t index = 0; index <= 0xFF00; index += 0x100) {
+            const bool refused =
+                f.refused.empty() || std::find(f.refused.begin(), f.refused.end(), index) != f.refused.end();
+            EXPECT_EQ(PersonalShopCanSell(f.family | index) != 0, !refused) << std::hex << (f.family | index);
+        }
+    }
 }
 
 } // namespace
