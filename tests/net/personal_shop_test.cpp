@@ -391,6 +391,63 @@ TEST_F(PersonalShopTest, AnAnswerFromAnotherSellerOrForAnotherPurchaseIsIgnored)
     EXPECT_EQ(rune.info.code, PeerTrader::kItemCode);
 }
 
+// The owner's refusals as the buyer's client shows them: nothing is paid or added, each shows
+// its message, and a corrected price or count is what the view offers from then on.
+TEST_F(PersonalShopTest, TheBuyerShowsEachRefusalOfTheOwner) {
+    auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
+    std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
+    data->records[0].info = Make(AXE, 801).info;
+    data->records[0].price = 300;
+    data->records[0].x = 21;
+    data->records[0].y = 86;
+    data->records[1].info = Make(LIFE_POTION, 802, 4).info;
+    data->records[1].price = 10;
+    data->records[1].x = 65;
+    data->records[1].y = 86;
+    struct Case {
+        const char* what;
+        int index, step, count, price, message;
+        int recordCount, recordPrice;
+    } cases[] = {
+        {"already sold", 0, PSHOP_BUY_SOLD, 0, 300, 31, 0, 300},
+        {"the shop closed", 0, PSHOP_BUY_CLOSED, 0, 300, 32, 0, 300},
+        {"the seller is gone", 0, PSHOP_BUY_NO_SELLER, 0, 300, 33, 0, 300},
+        {"the price changed", 0, PSHOP_BUY_PRICE, 0, 250, 39, 0, 250},
+        {"5 asked of a stack of 3", 1, PSHOP_BUY_COUNT, 3, 50, 34, 3, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ReceivePersonalShop(PeerTrader::kId, data.get()), 1);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        ASSERT_EQ(BuyFromPersonalShop(c.index), 1);
+        if (c.index == 1) {
+            // What the count box's OK asks for: five at the unit price.
+            PersonalShopPurchase.count = 5;
+            PersonalShopPurchase.price = 50;
+        }
+        sPERSONAL_SHOP_PURCHASE answer = PersonalShopPurchase;
+        answer.step = c.step;
+        answer.count = c.count;
+        answer.price = c.price;
+        const Bytes m =
+            BytesOf(MakePersonalShopPurchase(static_cast<int32_t>(kOwnId), PeerTrader::kId, answer));
+        const size_t before = CountDispatched(MSG_PSHOP_BUY);
+        ASSERT_TRUE(peer->Push(1, {m}));
+        ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_BUY, before + 1));
+        EXPECT_EQ(MessageRows[c.message].open, 1);
+        EXPECT_EQ(PlayerInfo->money, 1000);
+        EXPECT_EQ(InventoryWindow::CountItems(AXE, 0) + InventoryWindow::CountItems(LIFE_POTION, 0), 0);
+        const sPERSONAL_SHOP_RECORD& record = PersonalShopViewWindow::data.records[c.index];
+        const sITEM& viewed = PersonalShopViewWindow::items[c.index];
+        EXPECT_EQ(record.price, c.recordPrice);
+        EXPECT_EQ(viewed.info.reserved204, c.recordPrice) << "the asking price the view shows";
+        if (c.index == 1) {
+            EXPECT_EQ(record.info.count, c.recordCount);
+            EXPECT_EQ(viewed.info.count, c.recordCount);
+        }
+    }
+}
+
 TEST_F(PersonalShopTest, ReceivedContentsShowOnlyRecordsThatMakeSense) {
     auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
     std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
