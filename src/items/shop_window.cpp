@@ -389,6 +389,10 @@ int ShopWindow::Main() {
             ShopHoverRect[3] = item.pixelHeight / SHOP_CELL;
             ShopHoverPrice = item.info.price;
             ShopHoverItem = i + 1;
+            if (item.info.socketState[0] || item.info.socketState[1]) {
+                ItemInfoWindow::SetShownItem(&item);
+                ItemInfoWindow::socketViewShown = 1;
+            }
             ItemInfoWindow::ShowItemTooltip(&item, 1, 0);
             // The shop is drawn where its layout puts it, not anchored to the bottom edge.
             ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
