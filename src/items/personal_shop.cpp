@@ -250,8 +250,9 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     default:
         break;
     }
-    // Only the purchase asked for is answered: another item, or a sale at another count or price
-    // than was asked, changes nothing.
+    // Mend: an answer names its item itself; taken as it came, another player's answer for any
+    // record of the view, or at another count or price, paid for what the buyer never asked for.
+    // Only the purchase asked for is answered.
     const sPERSONAL_SHOP_PURCHASE asked = PersonalShopPurchase;
     if (asked.step != PSHOP_BUY_REQUEST || !SameShopItem(answer.code, answer.serial, answer.checksum, asked))
         return;
@@ -565,7 +566,7 @@ int OnPersonalShopPurchase(int otherId, const sPERSONAL_SHOP_PURCHASE* purchase)
         SellToShopBuyer(otherId, *purchase);
         return 1;
     }
-    // An answer counts only from the owner of the shop being viewed.
+    // Mend: an answer from anyone but the owner of the shop being viewed moved the buyer's gold.
     if (!PersonalShopViewWindow::isOpen || !otherId || otherId != PersonalShopViewWindow::ownerId) return 0;
     ApplyShopAnswer(*purchase);
     return 1;
@@ -580,8 +581,9 @@ int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
     for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
         const sPERSONAL_SHOP_RECORD& record = data->records[i];
         if (!record.price) continue;
-        // What came from another player is shown only when it makes sense as an offer: a price
-        // that can be paid, a potion count, a place inside the grid.
+        // Mend: another player's contents are outside input: a negative price paid the buyer for
+        // taking the item, a potion without a count sold nothing, and a place off the grid stood
+        // outside the window. Only records that make sense as an offer are shown.
         if (record.price < 0 || (IsPotionItemCode(record.info.code) && record.info.count < 1)) continue;
         if (record.x < SHOP_GRID_LEFT || record.x > SHOP_GRID_RIGHT || record.y < SHOP_GRID_TOP ||
             record.y > SHOP_GRID_BOTTOM)

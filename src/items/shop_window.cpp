@@ -284,7 +284,8 @@ int SellItemToShop(sITEM* item, int count) {
         MessageBoxWindow::ShowMessage(MESSAGE_GOLD_CAP);
         return 0;
     }
-    // The item leaves only with a request that went out: without a Data link it stays carried.
+    // Mend: without a Data link the sale never reaches the server, which keeps the item as the
+    // player's; letting it go here lost it at the next save. It leaves only with a request sent.
     if (!SendShopSell(&item->info, count)) return 0;
     PlayInterfaceSound(item->soundKind, SOUND_VOLUME);
     // Mend: the weight shown kept the sold item's until something else recomputed it (the next
@@ -388,6 +389,10 @@ int ShopWindow::Main() {
             ShopHoverRect[3] = item.pixelHeight / SHOP_CELL;
             ShopHoverPrice = item.info.price;
             ShopHoverItem = i + 1;
+            if (item.info.socketState[0] || item.info.socketState[1]) {
+                ItemInfoWindow::SetShownItem(&item);
+                ItemInfoWindow::socketViewShown = 1;
+            }
             ItemInfoWindow::ShowItemTooltip(&item, 1, 0);
             // The shop is drawn where its layout puts it, not anchored to the bottom edge.
             ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;

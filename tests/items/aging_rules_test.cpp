@@ -81,6 +81,40 @@ TEST_F(AgingRulesTest, TheStepDownTakesBackWhatTheLevelsGaveByFamily) {
     }
 }
 
+// Every cell of the two step-down tables, read through a sword (attack) and a shield (absorb by
+// 0.2), from each level column and below level 10.
+TEST_F(AgingRulesTest, EveryCellOfTheAttackAndAbsorbTablesIsTakenBack) {
+    struct Column {
+        int level;
+        int attack[3]; // N = 1, 2, 3
+        int absorb[3]; // multiples of 0.2
+    } columns[] = {
+        {5, {1, 2, 3}, {1, 2, 3}},  {9, {1, 2, 3}, {1, 2, 3}},  {10, {2, 3, 4}, {0, 3, 4}},
+        {11, {2, 4, 5}, {0, 4, 5}}, {12, {2, 4, 6}, {0, 4, 6}}, {19, {2, 4, 6}, {0, 4, 6}},
+        {20, {3, 5, 7}, {0, 5, 7}}, {21, {3, 6, 8}, {0, 6, 8}}, {22, {3, 6, 9}, {0, 6, 9}},
+        {30, {3, 6, 9}, {0, 6, 9}},
+    };
+    for (const Column& c : columns) {
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level << " N " << n);
+            sITEMINFO sword = Aged(0x01010100, c.level);
+            AgeItemDown(&sword, n - 1);
+            EXPECT_EQ(50 - sword.attackMin, c.attack[n - 1]);
+            EXPECT_EQ(60 - sword.attackMax, c.attack[n - 1]);
+            sITEMINFO shield = Aged(0x02040100, c.level);
+            AgeItemDown(&shield, n - 1);
+            EXPECT_NEAR(5.0f - shield.absorb, 0.2f * static_cast<float>(c.absorb[n - 1]), 1e-4);
+        }
+        // Four levels taken back from level 10 or more take nothing; below 10 they take four.
+        sITEMINFO sword = Aged(0x01010100, c.level);
+        sITEMINFO shield = Aged(0x02040100, c.level);
+        AgeItemDown(&sword, 3);
+        AgeItemDown(&shield, 3);
+        EXPECT_EQ(50 - sword.attackMin, c.level < 10 ? 4 : 0) << c.level;
+        EXPECT_NEAR(5.0f - shield.absorb, c.level < 10 ? 0.8f : 0.0f, 1e-4) << c.level;
+    }
+}
+
 TEST_F(AgingRulesTest, TheLevelRequirementOfOneHundredStaysButTheOddStepStillTakesOne) {
     sITEMINFO info = Aged(0x01010100, 12);
     info.reqLevel = 100;

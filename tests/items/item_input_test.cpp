@@ -41,6 +41,16 @@ class ItemInputTest : public LinksTest {
     ScopedValue<int32_t> selling{PersonalShopSelling, 0};
     ScopedValue<int32_t> extraOpen{ExtraItemWindow::isOpen, 0};
     ScopedValue<int32_t> secondExtraOpen{SecondExtraItemWindow::isOpen, 0};
+    ScopedValue<int32_t> tradeOpen{TradeWindow::isOpen, 0};
+    ScopedValue<int32_t> warehouseOpen{WarehouseWindow::isOpen, 0};
+    ScopedValue<int32_t> agingOpen{AgingWindow::isOpen, 0};
+    ScopedValue<int32_t> smeltingOpen{SmeltingWindow::isOpen, 0};
+    ScopedValue<int32_t> manufactureOpen{ManufactureWindow::isOpen, 0};
+    ScopedValue<int32_t> resetOpen{ItemResetWindow::isOpen, 0};
+    ScopedValue<int32_t> compoundOpen{CompoundWindow::isOpen, 0};
+    ScopedValue<int32_t> ownShopOpen{PersonalShopWindow::isOpen, 0};
+    ScopedValue<int32_t> viewedShopOpen{PersonalShopViewWindow::isOpen, 0};
+    ScopedBytes<sITEM> held{HeldItem};
     ScopedBytes<decltype(SummonAttackMode)> modes{SummonAttackMode};
     ScopedBytes<decltype(BuffBar)> buffBar{BuffBar};
     ScopedValue<int32_t> buffCount{BuffBarCount, 0};
@@ -76,13 +86,24 @@ TEST_F(ItemInputTest, TheGuideMapOpensUnlessAnExchangeIsInTheWay) {
         {"nothing open", nullptr, 1},
         {"the NPC shop", &ShopWindow::isOpen, 1},
         {"the trade", &TradeWindow::isOpen, 0},
+        {"the warehouse", &WarehouseWindow::isOpen, 0},
         {"the craft window", &CraftWindow::isOpen, 0},
+        {"the aging window", &AgingWindow::isOpen, 0},
+        {"the smelting window", &SmeltingWindow::isOpen, 0},
+        {"the manufacture window", &ManufactureWindow::isOpen, 0},
+        {"the item reset window", &ItemResetWindow::isOpen, 0},
         {"the socket window", &SocketWindow::isOpen, 0},
+        {"the compound window", &CompoundWindow::isOpen, 0},
+        {"the own shop's window", &PersonalShopWindow::isOpen, 0},
         {"the own shop selling", &PersonalShopSelling, 0},
+        {"a viewed shop", &PersonalShopViewWindow::isOpen, 0},
         {"the sixth item window", &ExtraItemWindow::isOpen, 0},
         {"the seventh item window", &SecondExtraItemWindow::isOpen, 0},
+        {"a held item", &HeldItem.inUse, 0},
         {"a confirm box", &MessageBoxWindow::boxOpen, 0},
         {"the system menu", &MainBarState.systemMenuShown, 0},
+        {"the restart menu", &MainBarState.restartShown, 0},
+        {"the trainer's menu", &MainBarState.trainerShown, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

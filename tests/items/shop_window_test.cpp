@@ -258,6 +258,28 @@ TEST_F(ShopWindowTest, HoveringAnItemShowsItsPriceAndCells) {
     EXPECT_EQ(ShopHoverItem, 0) << "the left edge is outside";
 }
 
+// A hovered item with a socket is handed to the socket view; one without leaves the view off.
+TEST_F(ShopWindowTest, HoveringASocketedItemShowsItsSockets) {
+    sITEMINFO blocks[2] = {Block(AXE, 100, 500), Block(AXE, 101, 501)};
+    blocks[1].socketState[0] = 1;
+    blocks[1].checksum = GetItemChecksum(&blocks[1], blocks[1].serial);
+    ASSERT_EQ(OpenShopFromList(blocks, 2, 1), 1);
+    ASSERT_EQ(ShownCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const sITEM& item = ShopWindow::shown[i];
+        ItemInfoWindow::SetShownItem(nullptr);
+        ItemInfoWindow::socketViewShown = 0;
+        HoverAt(item.x + 1, item.y + 1);
+        ASSERT_EQ(ShopHoverItem, i + 1);
+        EXPECT_EQ(ItemInfoWindow::socketViewShown, i);
+        if (i == 1) {
+            ASSERT_NE(ItemInfoWindow::shownItemPointer, nullptr);
+            EXPECT_EQ(ItemInfoWindow::shownItemPointer->info.serial, item.info.serial);
+        }
+    }
+}
+
 // The text pass: the money grouped by commas in the lower box, and the hovered item's price with
 // its tax as a plain number in the box above it.
 TEST_F(ShopWindowTest, TheTextsShowTheMoneyAndTheHoveredPriceWithTax) {

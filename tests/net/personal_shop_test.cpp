@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,6 +391,63 @@ TEST_F(PersonalShopTest, AnAnswerFromAnotherSellerOrForAnotherPurchaseIsIgnored)
     EXPECT_EQ(rune.info.code, PeerTrader::kItemCode);
 }
 
+// The owner's refusals as the buyer's client shows them: nothing is paid or added, each shows
+// its message, and a corrected price or count is what the view offers from then on.
+TEST_F(PersonalShopTest, TheBuyerShowsEachRefusalOfTheOwner) {
+    auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
+    std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
+    data->records[0].info = Make(AXE, 801).info;
+    data->records[0].price = 300;
+    data->records[0].x = 21;
+    data->records[0].y = 86;
+    data->records[1].info = Make(LIFE_POTION, 802, 4).info;
+    data->records[1].price = 10;
+    data->records[1].x = 65;
+    data->records[1].y = 86;
+    struct Case {
+        const char* what;
+        int index, step, count, price, message;
+        int recordCount, recordPrice;
+    } cases[] = {
+        {"already sold", 0, PSHOP_BUY_SOLD, 0, 300, 31, 0, 300},
+        {"the shop closed", 0, PSHOP_BUY_CLOSED, 0, 300, 32, 0, 300},
+        {"the seller is gone", 0, PSHOP_BUY_NO_SELLER, 0, 300, 33, 0, 300},
+        {"the price changed", 0, PSHOP_BUY_PRICE, 0, 250, 39, 0, 250},
+        {"5 asked of a stack of 3", 1, PSHOP_BUY_COUNT, 3, 50, 34, 3, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ReceivePersonalShop(PeerTrader::kId, data.get()), 1);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        ASSERT_EQ(BuyFromPersonalShop(c.index), 1);
+        if (c.index == 1) {
+            // What the count box's OK asks for: five at the unit price.
+            PersonalShopPurchase.count = 5;
+            PersonalShopPurchase.price = 50;
+        }
+        sPERSONAL_SHOP_PURCHASE answer = PersonalShopPurchase;
+        answer.step = c.step;
+        answer.count = c.count;
+        answer.price = c.price;
+        const Bytes m =
+            BytesOf(MakePersonalShopPurchase(static_cast<int32_t>(kOwnId), PeerTrader::kId, answer));
+        const size_t before = CountDispatched(MSG_PSHOP_BUY);
+        ASSERT_TRUE(peer->Push(1, {m}));
+        ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_BUY, before + 1));
+        EXPECT_EQ(MessageRows[c.message].open, 1);
+        EXPECT_EQ(PlayerInfo->money, 1000);
+        EXPECT_EQ(InventoryWindow::CountItems(AXE, 0) + InventoryWindow::CountItems(LIFE_POTION, 0), 0);
+        const sPERSONAL_SHOP_RECORD& record = PersonalShopViewWindow::data.records[c.index];
+        const sITEM& viewed = PersonalShopViewWindow::items[c.index];
+        EXPECT_EQ(record.price, c.recordPrice);
+        EXPECT_EQ(viewed.info.reserved204, c.recordPrice) << "the asking price the view shows";
+        if (c.index == 1) {
+            EXPECT_EQ(record.info.count, c.recordCount);
+            EXPECT_EQ(viewed.info.count, c.recordCount);
+        }
+    }
+}
+
 TEST_F(PersonalShopTest, ReceivedContentsShowOnlyRecordsThatMakeSense) {
     auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
     std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
@@ -643,10 +701,10 @@ TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
         int level, tier, money;
         int64_t total, remaining;
     } cases[] = {
-        {10, 0, 150000, 60000, -10000},
-        {20, 0, 0, 0, 11 * 200000},
-        {60, 4, 100000000, 0, 50000000},
-        {60, 9, 0, 0, 0},
+        {10, 0, 150000, 60000, -10000},    {20, 0, 0, 0, 11 * 200000},
+        {60, 4, 100000000, 0, 50000000},   {11, 0, 100000, 300000, 0},
+        {20, 1, 1000000, 500000, 8500000}, {20, 2, 0, 0, 50000000},
+        {20, 3, 0, 100, 99999900},         {60, 9, 0, 0, 0},
     };
     for (const Case& c : cases) {
         info.level = c.level;
@@ -664,6 +722,36 @@ TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
     };
     for (const Code& c : codes)
         EXPECT_EQ(PersonalShopCanSell(c.code) != 0, c.sells) << std::hex << c.code;
+    // Every index of the families that hold refused codes, against the refused ones as listed.
+    struct Family {
+        uint32_t family;
+        std::vector<uint32_t> refused; // empty: the whole family
+    } families[] = {
+        {0x08060000, {}},
+        {0x08070000, {}},
+        {0x02010000, {}},
+        {0x02050000, {}},
+        {0x02020000, {0x2F00, 0x3000, 0x3100, 0x3200}},
+        {0x03020000, {0x2F00, 0x3000, 0x3100, 0x3200}},
+        {0x03050000, {0x3000, 0x3100}},
+        {0x03010000, {0x3400}},
+        {0x08040000, {0x0700, 0x0800}},
+        {0x01010000, {0xFFFFFFFF}}, // a family with nothing refused
+    };
+    for (uint32_t index = 0x2F00; index <= 0x3E00; index += 0x100)
+        for (Family* f : {&families[2], &families[3]})
+            f->refused.push_back(index);
+    for (Family* f : {&families[2], &families[3]}) {
+        f->refused.push_back(0x4600);
+        f->refused.push_back(0x4700);
+    }
+    for (const Family& f : families) {
+        for (uint32_t index = 0; index <= 0xFF00; index += 0x100) {
+            const bool refused =
+                f.refused.empty() || std::find(f.refused.begin(), f.refused.end(), index) != f.refused.end();
+            EXPECT_EQ(PersonalShopCanSell(f.family | index) != 0, !refused) << std::hex << (f.family | index);
+        }
+    }
 }
 
 } // namespace
