@@ -513,6 +513,9 @@ int EvaluateMix(sITEM_PROCESS_RECORD* request) {
         if (!code) continue;
         if (OutcomeFamily(code) == RUNE_MATERIAL_FAMILY) return FailRequest(request);
         const uint32_t low = code & 0xFFFF;
+        // Mend: counted by the low word alone, any material the request names (an ore 0x03080600,
+        // a crystal) stood for the sheltom of that kind, and a client that sent cheap items in
+        // place of sheltoms had the row they imitate applied. Only sheltoms count.
         if (OutcomeFamily(code) == SHELTOM_FAMILY && low >= 0x0100 && low <= 0x0E00 && (low & 0xFF) == 0)
             ++counts[low / 0x100 - 1];
     }

@@ -144,6 +144,30 @@ TEST_F(ProcessOutcomesTest, CountsAreComparedExactlyAndEachGroupFirstAsksResista
     EXPECT_EQ(EvaluateMix(&request), 0) << "a rune among the materials fails the mix";
 }
 
+// Only sheltoms count as sheltoms: a material of another family whose low word is a sheltom's
+// (an ore, a crystal) counts as none, so the row it would imitate does not match.
+TEST_F(ProcessOutcomesTest, OnlySheltomsCountTowardsARow) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> materials;
+        int result;
+    } cases[] = {
+        {"the sheltom of row 5", {Sheltom(6)}, 1},
+        {"an ore of the same low word", {0x03080600}, 0},
+        {"a crystal of the same low word", {0x03090600}, 0},
+        {"the sheltom with an ore beside it", {Sheltom(6), 0x03080600}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request = {};
+        request.item = Make(AXE);
+        for (size_t i = 0; i < c.materials.size(); ++i)
+            request.codes[i] = c.materials[i];
+        EXPECT_EQ(EvaluateMix(&request), c.result);
+        EXPECT_EQ(request.item.info.specialKind, c.result);
+    }
+}
+
 TEST_F(ProcessOutcomesTest, ARuneRecipeNeedsTheRuneTablesCount) {
     struct Case {
         std::vector<uint32_t> runes;

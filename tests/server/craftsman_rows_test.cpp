@@ -264,6 +264,48 @@ TEST_F(CraftsmanRowsTest, AnAgingTakesTheItemStonesAndFeeAndGivesTheAgedItem) {
     }
 }
 
+// The fields of the worked item that its checksum does not cover (its aging level, whether it was
+// mixed) are read from the block the server keeps, never as the client wrote them: a level the
+// client lowered, or a mixed axe it calls unmixed, is aged as what it is.
+TEST_F(CraftsmanRowsTest, AnAgingReadsTheItemAsTheServerKeptIt) {
+    struct Case {
+        const char* what;
+        int keptLevel, keptSpecialKind; // the axe as the server gave it
+        int sentLevel, sentSpecialKind; // as the client's record states it
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"as kept", 7, 0, 7, 0, 3},
+        {"a level the client lowered", 8, 0, 7, 0, 0},
+        {"a mixed axe called unmixed", 7, 1, 7, 0, 0},
+    };
+    // The plan of level 7: twelve stones, kinds 3..8 twice each.
+    int32_t serial = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        sITEMINFO kept = Item(AXE, ++serial, c.keptLevel);
+        kept.specialKind = c.keptSpecialKind;
+        Give({kept});
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < 12; ++i)
+            stones.push_back(Item(Sheltom(3 + i / 2), ++serial));
+        Give(stones);
+        sITEMINFO sent = kept;
+        sent.agingLevel = static_cast<int16_t>(c.sentLevel);
+        sent.specialKind = c.sentSpecialKind;
+        ASSERT_TRUE(VerifyItemChecksum(&sent)) << "the changed fields are outside the checksum";
+        ScriptedRolls = {100, 0, 100};
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(Record(MSG_ITEM_PROCESS, sent, stones, 0), &answer));
+        EXPECT_EQ(answer.result, c.result);
+        if (c.result) EXPECT_EQ(answer.item.info.agingLevel, c.keptLevel + 1);
+    }
+}
+
 // The mix and the aging are paid with the castle's tax, as the client's windows pay them: the
 // player's gold goes down by what his client takes, and the tax goes to the treasury.
 TEST_F(CraftsmanRowsTest, TheCastlesTaxOnAMixOrAnAgingIsTheTreasurys) {

@@ -506,6 +506,9 @@ TEST_F(MakingRowsTest, AnItemResetGivesThePlainItemForTheStone) {
         {"an aged item", 2, none, 1},
         {"a mixed item", 1, none, 1},
         {"an item neither mixed nor aged", 0, none, 0},
+        // The mixed and aged marks lie outside the checksum: the server reads its own block.
+        {"an item the client calls aged", 0,
+         [](auto&, sITEM_RESET_REQUEST& r) { r.item.info.specialKind = 2; }, 0},
         {"no window", 2, [](auto&, auto&) { ForgetNpcTalks(); }, 0},
         {"a block changed in the client", 2,
          [](auto&, sITEM_RESET_REQUEST& r) { r.item.info.attackMax += 40; }, 0},

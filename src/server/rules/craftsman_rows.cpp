@@ -41,6 +41,16 @@ bool AddWorkedItem(const rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, Proce
     if (info.code == 0 || !VerifyItemChecksum(&info) ||
         !named->Add(player, {info.code, info.serial, info.checksum}))
         return false;
+    // Mend: the checksum leaves out the aging level, the mixed and aged marks and the maturing
+    // words, and the rules read them as the client wrote them: a client that lowered an item's
+    // level aged it on the plan and the odds of a cheaper level, and one that cleared the mixed
+    // mark aged a mixed item. Where the server keeps the item's block, that block is the item,
+    // but for the maturing count, which the client counts as the item is used.
+    sITEMINFO known;
+    if (FindKnownItemBlock(player, info.code, info.serial, info.checksum, &known)) {
+        known.maturingCount = info.maturingCount;
+        info = known;
+    }
     record->item = sITEM{};
     record->item.itemCode = info.code;
     record->item.info = info;
@@ -196,13 +206,18 @@ ePROCESS_RESULT TakeQuestWeaponRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* 
         if (record->codes[i]) return RefuseQuestWeapon(player, record, PROCESS_WRONG_ITEMS);
     ProcessedItems named;
     sITEMINFO known;
-    const sITEMINFO& sent = record->item.info;
+    // The client's block, which a refusal names back: its client knows the answer by its kind.
+    const sITEMINFO sent = record->item.info;
+    auto refuse = [&](ePROCESS_RESULT why) {
+        record->item.info = sent;
+        return RefuseQuestWeapon(player, record, why);
+    };
     if (!AddWorkedItem(player, record, &named) ||
         !FindKnownItemBlock(player, sent.code, sent.serial, sent.checksum, &known))
-        return RefuseQuestWeapon(player, record, PROCESS_NOT_HELD);
+        return refuse(PROCESS_NOT_HELD);
     if (known.specialKind != QUEST_WEAPON_SPECIAL_KIND || known.maturingState < QUEST_WEAPON_FIRST_STAGE ||
         known.maturingState > QUEST_WEAPON_LAST_STAGE || sent.maturingCount >= 1)
-        return RefuseQuestWeapon(player, record, PROCESS_WRONG_ITEMS);
+        return refuse(PROCESS_WRONG_ITEMS);
     const int16_t counted = sent.maturingCount;
     record->item.info = known;
     record->item.info.maturingCount = counted;

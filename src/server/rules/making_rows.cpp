@@ -10,6 +10,7 @@
 #include "protocol/item_processing_messages.h"
 #include "server/core/player_info.h"
 #include "server/players/server_messages.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
@@ -257,12 +258,17 @@ ePROCESS_RESULT TakeItemResetRecord(rsPLAYINFO* player, sITEM_RESET_REQUEST* rec
     if (!TalksToNpcThat(player, &sNPC_SERVICES::mixReset))
         return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
     // The item as the server signed it: its block must verify, whatever else the client's slot held.
-    const sITEMINFO item = record->item.info;
+    sITEMINFO item = record->item.info;
     ProcessedItems named;
     if (item.code == 0 || !VerifyItemChecksum(&item) ||
         !named.Add(player, {item.code, item.serial, item.checksum}) ||
         !named.Add(player, {record->stoneCode, record->stoneSerial, record->stoneChecksum}))
         return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
+    // Mend: the mixed and aged marks lie outside the checksum, and the mark the client wrote let any
+    // item be reset, its values drawn anew from its definition for one stone. Where the server keeps
+    // the item's block, its mark is the one read.
+    sITEMINFO known;
+    if (FindKnownItemBlock(player, item.code, item.serial, item.checksum, &known)) item = known;
     // A mixed or aged item, and the reset stone: the item comes back as its definition makes it.
     sITEMINFO made;
     if ((item.specialKind != 1 && item.specialKind != 2) || record->stoneCode != ITEM_RESET_STONE ||
