@@ -14,6 +14,7 @@
 #include "items/item_windows.h"
 #include "messages/item_throw.h"
 #include "net/links_fixture.h"
+#include "protocol/item_throw_messages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_services.h"
@@ -389,6 +390,28 @@ TEST_F(ItemUseTest, TheUnionCoreSignedByItsOwnerSendsNothing) {
     ConfirmBoxes[8].open = 0;
     EXPECT_EQ(UseReturnScroll(&core), 1);
     EXPECT_EQ(ConfirmBoxes[8].open, 1);
+}
+
+// The yes to an unsigned core sends the core as it lay in the bag: the server signs it, and a
+// client that wrote a name into the block would hand the server a changed block to stamp.
+TEST_F(ItemUseTest, TheYesToAnUnsignedCoreSendsItsBlockAsRemembered) {
+    ScopedValue<int32_t> clan{PlayerUnit->smCharInfo.clanCode, 77};
+    ScopedValue<char> status{cldata.stats[0], '1'};
+    sITEM core = MakeItem(0x06010500);
+    std::memset(core.info.name, 0, sizeof core.info.name);
+    std::snprintf(core.info.name, sizeof core.info.name, "Core");
+    const sITEMINFO remembered = core.info;
+    RightClick(core);
+    ASSERT_EQ(ConfirmBoxes[8].open, 1);
+    const sCONFIRM_BOX& box = ConfirmBoxes[8];
+    pointer.Click(box.x + 50, box.y + 100); // Yes
+    EXPECT_EQ(ConfirmBoxes[8].open, 0);
+    ASSERT_TRUE(PeerTook(MSG_ITEM_DROP));
+    const auto m = LastTaken(MSG_ITEM_DROP);
+    sITEM_MESSAGE sent;
+    ASSERT_TRUE(ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &sent));
+    EXPECT_EQ(std::memcmp(sent.info.name, remembered.name, sizeof remembered.name), 0);
+    EXPECT_EQ(sent.info.checksum, remembered.checksum);
 }
 
 TEST_F(ItemUseTest, FoodRecoversByItsRangesAndAnEmptyRangeGivesItsMinimum) {
