@@ -8,6 +8,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/item_use.h"
+#include "items/premium_item_times.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_links_fixture.h"
@@ -311,6 +312,32 @@ TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {
     TimedBoosts[BOOST_LIFE].amount = 0;
     InventoryWindow::RecalcCharacterStats(0);
     EXPECT_EQ(player.lifeMax, 417) << "an ended booster adds nothing";
+}
+
+// The Mute pet gives the character the pet word 2: while it runs, and only with that word, the
+// attack bonuses rise by a tenth.
+TEST_F(StatsTest, TheAttackPetRaisesTheAttackBonusesByATenthWhileItRuns) {
+    ScopedBytes<sPREMIUM_STATE> premium{PremiumState};
+    ScopedValue<int16_t> petWord{player.premiumAttack, 0};
+    struct Case {
+        int32_t petRuns; // the pet kind's value
+        int16_t word;
+        int bonus;
+    } cases[] = {
+        {30, 2, 66}, // God Bless 10 gives 60, and a tenth more
+        {30, 1, 60}, // the other pets' word
+        {0, 2, 60},  // the pet has ended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.petRuns << " " << c.word);
+        std::memset(static_cast<void*>(&PremiumState), 0, sizeof PremiumState);
+        PremiumState.values[11][0] = c.petRuns;
+        player.premiumAttack = c.word;
+        Running(0, 0x05080003, 10);
+        Recalc(1);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], c.bonus);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[1], c.bonus);
+    }
 }
 
 TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
