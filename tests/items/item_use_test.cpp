@@ -197,6 +197,26 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
     }
 }
 
+// Every class against a chocolate of each kind: classes 3, 5, 8, 9 and 11 take the women's kinds
+// (0x0300, 0x0400) and are refused the men's with row 36; the others the reverse, with row 35.
+TEST_F(ItemUseTest, EachClassTakesOnlyItsOwnChocolates) {
+    const bool woman[12] = {false, false, false, true, false, true, false, false, true, true, false, true};
+    for (int cls = 1; cls <= 11; ++cls) {
+        for (uint32_t low : {0x0100u, 0x0200u, 0x0300u, 0x0400u}) {
+            SCOPED_TRACE(testing::Message() << "class " << cls << " chocolate " << std::hex << low);
+            std::memset(MessageRows, 0, sizeof MessageRows);
+            InventoryWindowState = {};
+            PendingItemThrow.head.code = 0;
+            PlayerUnit->smCharInfo.classCode = cls;
+            const bool forWomen = low >= 0x0300;
+            const sITEM& slot = RightClick(MakeItem(0x08080000 | low));
+            EXPECT_EQ(OpenMessage(), forWomen == woman[cls] ? -1 : (woman[cls] ? 36 : 35));
+            EXPECT_EQ(ThrownMarker(), forWomen == woman[cls] ? 100 : 0);
+            EXPECT_EQ(slot.inUse, forWomen == woman[cls] ? 0 : 1);
+        }
+    }
+}
+
 // The tier's master item raises the learned skills of its tier that are still maturing: it is used
 // while one is, and refused with message 81 when none is (all mastered, or none learned).
 TEST_F(ItemUseTest, ATierMasterItemIsUsedWhileASkillOfItsTierIsStillMaturing) {
