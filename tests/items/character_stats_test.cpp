@@ -187,6 +187,12 @@ TEST_F(StatsTest, WornItemsCountOncePerPositionWithTheirCapsAndRounding) {
                  Wear(pos, RING, pos, [](sITEMINFO& i) { i.absorb = 1.0f; });
          },
          0, 145, 19, 555},
+        {"six absorbing items give no more than a count bonus of 2",
+         [] {
+             for (int pos = 4; pos <= 9; ++pos)
+                 Wear(pos, RING, pos, [](sITEMINFO& i) { i.absorb = 1.0f; });
+         },
+         0, 145, 20, 555},
         {"of two items at one position the first in slot order counts",
          [] {
              Wear(3, RING, 5, [](sITEMINFO& i) { i.critical = 10; });
