@@ -346,6 +346,30 @@ TEST_F(StatsTest, TheAttackPetRaisesTheAttackBonusesByATenthWhileItRuns) {
     }
 }
 
+// The mana booster and a crown running together each add their share of the maximum mana: the
+// crown's share is kept apart from the booster's, so that the second of the two rows is not left
+// at nothing by the first one's mark.
+TEST_F(StatsTest, TheManaBoosterAndACrownEachAddTheirShare) {
+    Recalc(7);
+    const int mana = player.manaMax;
+    ASSERT_GT(mana * 15 / 100, 0);
+    struct Case {
+        const char* what;
+        bool boosterFirst;
+    } cases[] = {{"the booster's row first", true}, {"the crown's row first", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatBoosterTerms = {};
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        TimedBoosts[BOOST_MANA].amount = 1;
+        Running(c.boosterFirst ? 0 : 1, 0x09010008, 1);
+        Running(c.boosterFirst ? 1 : 0, 0x0F010001, 1);
+        player.manaMax = static_cast<int16_t>(mana);
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(player.manaMax, mana + 2 * (mana * 15 / 100));
+    }
+}
+
 TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
     // The sample fighter without a weapon: attack 8..9 after the pass.
     struct Case {
