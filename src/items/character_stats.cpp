@@ -15,6 +15,7 @@
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
 #include "items/inventory_stacks.h"
+#include "items/premium_item_times.h"
 #include "skills/skill_reports.h"
 #include "messages/timed_items.h"
 #include "skills/player_skills.h"
@@ -998,10 +999,18 @@ void RunningLastPass(smUNITINFO& p, const WornHands& hands, int* lifeMax, int* m
     }
 }
 
+// The premium kind of the Mute pet, and the pet word it gives the character.
+constexpr int PREMIUM_ATTACK_PET = 11;
+constexpr int16_t ATTACK_PET_TYPE = 2;
+
 void LastAdjustments(smUNITINFO& p) {
     int32_t* bonus = StatBonusDisplay.attackBonus;
-    // No premium item of the premium window runs a timed attack bonus, so the companion's attack
-    // rule (+10 % while it runs) never adds anything and is left out.
+    // The Mute pet makes the character's pet word 2; while it runs the attack bonuses rise by a
+    // tenth.
+    if (PremiumState.values[PREMIUM_ATTACK_PET][0] != 0 && p.premiumAttack == ATTACK_PET_TYPE) {
+        bonus[0] += bonus[0] * 10 / 100;
+        bonus[1] += bonus[1] * 10 / 100;
+    }
     if (RunningQuestState(RANK_QUEST_NUMBER) > 1) {
         bonus[0] = bonus[0] * 70 / 100;
         bonus[1] = bonus[1] * 70 / 100;

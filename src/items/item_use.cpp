@@ -411,7 +411,8 @@ int ConsumeWithMarker(sITEM* item, int marker) {
     if (!item || !item->inUse) return 0;
     const int32_t count = item->info.count;
     item->info.count = marker;
-    // The throw empties the record when it went out; a refused throw leaves the item with us.
+    // Mend: the throw empties the record when it went out; a refused throw leaves the item with
+    // us, counted as before, where emptying it anyway would lose an item the server still holds.
     if (ThrowMouseItem(item) != ITEM_THROW_QUEUED) {
         item->info.count = count;
         return 0;

@@ -155,7 +155,8 @@ int UseForceOrb(sITEM* item, int series) {
         MessageBoxWindow::ShowMessage(ACT_MESSAGE_ORB_RUNS);
         return 0;
     }
-    // The orb runs only once its item is gone: a refused throw keeps both as they were.
+    // Mend: the orb runs only once its item is gone; started first, a refused throw would leave
+    // the player both the orb's effect and the orb.
     if (!ConsumeWithMarker(item, USE_MARKER_PLAIN)) return 0;
     AddOrbRecord(series, level, 0);
     InventoryWindow::RecalcCharacterStats(0);
@@ -211,17 +212,9 @@ int SignUnionCore() {
     if (UnionCoreWait.info.code != ACT_UNION_CORE) return 0;
     const sUNION_CORE_WAIT wait = UnionCoreWait;
     UnionCoreWait = {};
-    sITEMINFO info = wait.info;
-    // The sign is the player's name after the core's name inside its 32-byte field, cut to fit:
-    // sent as it was remembered, the block would come back from the server unchanged and the
-    // core would stay unsigned; with the name the server re-stamps it as the signed core.
-    const size_t nameLength = strnlen(info.name, sizeof info.name);
-    if (nameLength + 2 < sizeof info.name && PlayerInfo) {
-        const size_t room = sizeof info.name - nameLength - 1;
-        std::snprintf(info.name + nameLength + 1, room, "%s", PlayerInfo->szName);
-    }
+    // The core goes as it was remembered: the server signs it with the holder's name.
     SpawnRingSparkle(wait.x, wait.y, 0);
-    return SendItemDrop(&info);
+    return SendItemDrop(&wait.info);
 }
 
 int UseCapsule(sITEM* item) {

@@ -8,6 +8,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/item_use.h"
+#include "items/premium_item_times.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_links_fixture.h"
@@ -186,6 +187,12 @@ TEST_F(StatsTest, WornItemsCountOncePerPositionWithTheirCapsAndRounding) {
                  Wear(pos, RING, pos, [](sITEMINFO& i) { i.absorb = 1.0f; });
          },
          0, 145, 19, 555},
+        {"six absorbing items give no more than a count bonus of 2",
+         [] {
+             for (int pos = 4; pos <= 9; ++pos)
+                 Wear(pos, RING, pos, [](sITEMINFO& i) { i.absorb = 1.0f; });
+         },
+         0, 145, 20, 555},
         {"of two items at one position the first in slot order counts",
          [] {
              Wear(3, RING, 5, [](sITEMINFO& i) { i.critical = 10; });
@@ -311,6 +318,56 @@ TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {
     TimedBoosts[BOOST_LIFE].amount = 0;
     InventoryWindow::RecalcCharacterStats(0);
     EXPECT_EQ(player.lifeMax, 417) << "an ended booster adds nothing";
+}
+
+// The Mute pet gives the character the pet word 2: while it runs, and only with that word, the
+// attack bonuses rise by a tenth.
+TEST_F(StatsTest, TheAttackPetRaisesTheAttackBonusesByATenthWhileItRuns) {
+    ScopedBytes<sPREMIUM_STATE> premium{PremiumState};
+    ScopedValue<int16_t> petWord{player.premiumAttack, 0};
+    struct Case {
+        int32_t petRuns; // the pet kind's value
+        int16_t word;
+        int bonus;
+    } cases[] = {
+        {30, 2, 66}, // God Bless 10 gives 60, and a tenth more
+        {30, 1, 60}, // the other pets' word
+        {0, 2, 60},  // the pet has ended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.petRuns << " " << c.word);
+        std::memset(static_cast<void*>(&PremiumState), 0, sizeof PremiumState);
+        PremiumState.values[11][0] = c.petRuns;
+        player.premiumAttack = c.word;
+        Running(0, 0x05080003, 10);
+        Recalc(1);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], c.bonus);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[1], c.bonus);
+    }
+}
+
+// The mana booster and a crown running together each add their share of the maximum mana: the
+// crown's share is kept apart from the booster's, so that the second of the two rows is not left
+// at nothing by the first one's mark.
+TEST_F(StatsTest, TheManaBoosterAndACrownEachAddTheirShare) {
+    Recalc(7);
+    const int mana = player.manaMax;
+    ASSERT_GT(mana * 15 / 100, 0);
+    struct Case {
+        const char* what;
+        bool boosterFirst;
+    } cases[] = {{"the booster's row first", true}, {"the crown's row first", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatBoosterTerms = {};
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        TimedBoosts[BOOST_MANA].amount = 1;
+        Running(c.boosterFirst ? 0 : 1, 0x09010008, 1);
+        Running(c.boosterFirst ? 1 : 0, 0x0F010001, 1);
+        player.manaMax = static_cast<int16_t>(mana);
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(player.manaMax, mana + 2 * (mana * 15 / 100));
+    }
 }
 
 TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {

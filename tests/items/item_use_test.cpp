@@ -14,6 +14,7 @@
 #include "items/item_windows.h"
 #include "messages/item_throw.h"
 #include "net/links_fixture.h"
+#include "protocol/item_throw_messages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_services.h"
@@ -193,6 +194,26 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
         EXPECT_EQ(FreeText(), c.text);
         EXPECT_EQ(ThrownMarker(), c.marker);
         EXPECT_EQ(slot.inUse, c.marker ? 0 : 1) << "a consumed item leaves its slot";
+    }
+}
+
+// Every class against a chocolate of each kind: classes 3, 5, 8, 9 and 11 take the women's kinds
+// (0x0300, 0x0400) and are refused the men's with row 36; the others the reverse, with row 35.
+TEST_F(ItemUseTest, EachClassTakesOnlyItsOwnChocolates) {
+    const bool woman[12] = {false, false, false, true, false, true, false, false, true, true, false, true};
+    for (int cls = 1; cls <= 11; ++cls) {
+        for (uint32_t low : {0x0100u, 0x0200u, 0x0300u, 0x0400u}) {
+            SCOPED_TRACE(testing::Message() << "class " << cls << " chocolate " << std::hex << low);
+            std::memset(MessageRows, 0, sizeof MessageRows);
+            InventoryWindowState = {};
+            PendingItemThrow.head.code = 0;
+            PlayerUnit->smCharInfo.classCode = cls;
+            const bool forWomen = low >= 0x0300;
+            const sITEM& slot = RightClick(MakeItem(0x08080000 | low));
+            EXPECT_EQ(OpenMessage(), forWomen == woman[cls] ? -1 : (woman[cls] ? 36 : 35));
+            EXPECT_EQ(ThrownMarker(), forWomen == woman[cls] ? 100 : 0);
+            EXPECT_EQ(slot.inUse, forWomen == woman[cls] ? 0 : 1);
+        }
     }
 }
 
@@ -389,6 +410,28 @@ TEST_F(ItemUseTest, TheUnionCoreSignedByItsOwnerSendsNothing) {
     ConfirmBoxes[8].open = 0;
     EXPECT_EQ(UseReturnScroll(&core), 1);
     EXPECT_EQ(ConfirmBoxes[8].open, 1);
+}
+
+// The yes to an unsigned core sends the core as it lay in the bag: the server signs it, and a
+// client that wrote a name into the block would hand the server a changed block to stamp.
+TEST_F(ItemUseTest, TheYesToAnUnsignedCoreSendsItsBlockAsRemembered) {
+    ScopedValue<int32_t> clan{PlayerUnit->smCharInfo.clanCode, 77};
+    ScopedValue<char> status{cldata.stats[0], '1'};
+    sITEM core = MakeItem(0x06010500);
+    std::memset(core.info.name, 0, sizeof core.info.name);
+    std::snprintf(core.info.name, sizeof core.info.name, "Core");
+    const sITEMINFO remembered = core.info;
+    RightClick(core);
+    ASSERT_EQ(ConfirmBoxes[8].open, 1);
+    const sCONFIRM_BOX& box = ConfirmBoxes[8];
+    pointer.Click(box.x + 50, box.y + 100); // Yes
+    EXPECT_EQ(ConfirmBoxes[8].open, 0);
+    ASSERT_TRUE(PeerTook(MSG_ITEM_DROP));
+    const auto m = LastTaken(MSG_ITEM_DROP);
+    sITEM_MESSAGE sent;
+    ASSERT_TRUE(ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &sent));
+    EXPECT_EQ(std::memcmp(sent.info.name, remembered.name, sizeof remembered.name), 0);
+    EXPECT_EQ(sent.info.checksum, remembered.checksum);
 }
 
 TEST_F(ItemUseTest, FoodRecoversByItsRangesAndAnEmptyRangeGivesItsMinimum) {

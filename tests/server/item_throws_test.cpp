@@ -326,6 +326,7 @@ TEST_F(ItemThrowTest, ANamedItemIsSignedOrMovesItsHolderToHisClan) {
         sITEMINFO core = Item(CORE, serial);
         const size_t at = std::strlen(core.name) + 1;
         std::snprintf(core.name + at, sizeof core.name - at, "%s", name);
+        core.checksum = GetItemChecksum(&core, serial); // as the server stamped it when it signed it
         return core;
     };
     struct Case {
@@ -366,6 +367,48 @@ TEST_F(ItemThrowTest, ANamedItemIsSignedOrMovesItsHolderToHisClan) {
     }
 }
 
+// The block the server answers a handed-in item with is the one it keeps for the player, never
+// the one the client sent: a block changed in the client's hands is not stamped as his, and the
+// clan scroll that names nobody comes back signed with his own name.
+TEST_F(ItemThrowTest, AHandedInItemComesBackAsTheServerKeptIt) {
+    constexpr uint32_t CLAN_SCROLL = 0x06010500;
+    struct Case {
+        const char* what;
+        uint32_t code;
+        const char* second; // the name the kept block holds after the item's own
+        int16_t sentAttack; // what the client wrote over the kept block's 10
+        const char* answeredSecond;
+    };
+    const Case cases[] = {
+        {"his own scroll, its attack raised", CLAN_SCROLL, "Hero7501", 900, "Hero7501"},
+        {"an unsigned scroll", CLAN_SCROLL, "", 10, "Hero7501"},
+        {"an unsigned scroll, its attack raised", CLAN_SCROLL, "", 900, "Hero7501"},
+        {"another unnamed item, its attack raised", 0x080E0100, "", 900, ""},
+    };
+    int32_t serial = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEMINFO kept = Item(c.code, ++serial);
+        kept.attackMax = 10;
+        const size_t at = std::strlen(kept.name) + 1;
+        std::snprintf(kept.name + at, sizeof kept.name - at, "%s", c.second);
+        kept.checksum = GetItemChecksum(&kept, kept.serial);
+        TrackGivenItem(p, &kept);
+        sITEMINFO sent = kept;
+        sent.attackMax = c.sentAttack;
+        ASSERT_TRUE(Send(*thrower, MakeItemMessage(MSG_ITEM_DROP, sent, 0, 0, 0)));
+        const std::vector<Message> got = Drain(pc);
+        ASSERT_EQ(got.size(), 1u);
+        sITEM_MESSAGE m;
+        ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &m));
+        EXPECT_EQ(m.info.attackMax, 10);
+        EXPECT_TRUE(VerifyItemChecksum(&m.info));
+        EXPECT_STREQ(m.info.name + std::strlen(m.info.name) + 1, c.answeredSecond);
+        EXPECT_GE(FindCarriedItem(p, m.info.code, m.info.serial, m.info.checksum), 0);
+        EXPECT_EQ(Copies(m.info) + (m.info.serial != kept.serial ? Copies(kept) : 0), 1)
+            << "the item is followed once";
+    }
+}
 } // namespace item_throws_test
 
 namespace item_throws_test {

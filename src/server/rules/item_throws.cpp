@@ -14,6 +14,7 @@
 #include "server/players/ground_items.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_validation.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_shop.h"
@@ -110,6 +111,8 @@ void HandBack(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
 }
 
 // The second text the item's name field holds after the name: the player the item names.
+constexpr uint32_t CLAN_SCROLL_CODE = 0x06010500;
+
 bool SecondName(const sITEMINFO& item, char* out, size_t outSize) {
     const size_t length = strnlen(item.name, sizeof item.name);
     if (length + 1 >= sizeof item.name || item.name[length + 1] == 0) return false;
@@ -334,19 +337,29 @@ int TakeItemThrow(rsPLAYINFO* player, const MessageReader& m) {
 int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
     static sITEM_MESSAGE drop; // the window thread's, under csServerUpdate
     if (!ReadMessage(m.data(), m.size(), &drop)) return 0;
-    sITEMINFO item = drop.info;
-    if (item.code == 0 || item.code == GOLD_ITEM_CODE ||
-        FindCarriedItem(player, item.code, item.serial, item.checksum) == -1) {
-        LogRefusal(player, "the drop", item.code, item.serial, "not held");
+    const sITEMINFO& sent = drop.info;
+    sITEMINFO item;
+    // Mend: the block decided on is the one the server keeps for him, never the one that came: a
+    // block changed in the client's hands was stamped as his before, so any item he held could
+    // come back with the values he wrote into it.
+    if (sent.code == 0 || sent.code == GOLD_ITEM_CODE ||
+        FindCarriedItem(player, sent.code, sent.serial, sent.checksum) == -1 ||
+        !FindKnownItemBlock(player, sent.code, sent.serial, sent.checksum, &item)) {
+        LogRefusal(player, "the drop", sent.code, sent.serial, "not held");
         return 1;
     }
     char named[sizeof item.name];
     const bool hasName = SecondName(item, named, sizeof named);
     if (!hasName || strncasecmp(named, player->szName, sizeof player->szName) == 0) {
-        // The block changed in the client's hands: it comes back with an identity the server made,
-        // which its lists follow in place of the old one.
-        if (!VerifyItemChecksum(&item)) {
-            TakeTrackedItem(player, item.code, item.serial, item.checksum);
+        // The clan scroll that names nobody yet is signed with his name after its own, and comes
+        // back with an identity the server made, which its lists follow in place of the old one.
+        const size_t length = strnlen(item.name, sizeof item.name);
+        if (!hasName && item.code == CLAN_SCROLL_CODE && length + 2 < sizeof item.name) {
+            const size_t room = sizeof item.name - length - 2;
+            const size_t n = strnlen(player->szName, sizeof player->szName);
+            std::memset(item.name + length + 1, 0, sizeof item.name - length - 1);
+            std::memcpy(item.name + length + 1, player->szName, n < room ? n : room);
+            TakeTrackedItem(player, sent.code, sent.serial, sent.checksum);
             StampGivenItem(&item);
             TrackGivenItem(player, &item);
         }
