@@ -294,8 +294,9 @@ void MenuButtonClick() {
 } // namespace
 
 int SiegeWindow::Init() {
-    // The interface's images are registered anew for each game: the HUD and the movie window
-    // register theirs again on their first use in it.
+    // Mend: the interface's images are registered anew for each game, and the HUD and the movie
+    // window kept the numbers of the last game's registry, which then named other pictures or
+    // none: they register theirs again on their first use in the new game.
     siege_images::StartImage = -1;
     for (int32_t& tile : siege_images::FrameTiles)
         tile = -1;
