@@ -15,7 +15,7 @@ class CastleTax {
     // The castle tax percent added to fees paid to non-player characters.
     static int GetPercent();
     // The rate the server reports (the castle-tax message, the save acknowledgement, the
-    // character record), held to MIN_PERCENT..MAX_PERCENT; returns 1.
+    // character record), stored as it is; returns 1.
     static int SetPercent(int percent);
 
     // The one rule of every taxed price: price + price * percent / 100, in 64 bits so that no

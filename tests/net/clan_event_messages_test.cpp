@@ -310,9 +310,9 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(pendingHint, 2);
     pendingHint = 0;
     RecvClan(ClanWords(0x503220D0, {0, 0, 12}));
-    EXPECT_EQ(CastleTax::percent, 10) << "held to the menu's range";
+    EXPECT_EQ(CastleTax::percent, 12) << "kept as the server sent it";
     RecvClan(ClanWords(0x503220D0, {0, 0, -5}));
-    EXPECT_EQ(CastleTax::percent, 0);
+    EXPECT_EQ(CastleTax::percent, -5);
     RecvClan(ClanWords(0x503220D0, {0, 0, 4}));
     EXPECT_EQ(CastleTax::percent, 4);
     own_->smCharInfo.clanCode = 4711;

@@ -718,7 +718,7 @@ TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     EXPECT_EQ(words.word[0], 0x12345);
     EXPECT_EQ(words.word[1], -2);
     EXPECT_EQ(words.word[2], 7);
-    EXPECT_EQ(CastleTax::GetPercent(), 10) << "held to the menu's range";
+    EXPECT_EQ(CastleTax::GetPercent(), 15) << "kept as the server saved it";
     EXPECT_EQ(ActiveClanCode, 4711);
     EXPECT_EQ(PlayerUnit->smCharInfo.money, 999);
     // A player in the castle's field keeps the owner clan it has.

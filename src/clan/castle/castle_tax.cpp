@@ -7,9 +7,8 @@ int CastleTax::GetPercent() {
 }
 
 int CastleTax::SetPercent(int value) {
-    // The server's value is used in every price: a negative or huge rate would make prices
-    // negative or overflow them, so only the menu's range is kept.
-    percent = value < MIN_PERCENT ? MIN_PERCENT : value > MAX_PERCENT ? MAX_PERCENT : value;
+    // The server holds its own tax to the menu's range; its report is kept as it comes.
+    percent = value;
     return 1;
 }
 

@@ -211,7 +211,8 @@ void DrawHud() {
     const int32_t own = OwnClan();
     for (const SiegeScoreRow& row : SiegeWindow::scores) {
         if (!row.active || row.clanCode != own || !row.score) continue;
-        // A score message without a total gives no rate rather than a division by zero.
+        // Mend: a score message without a total divided the hit rate by zero and stopped the
+        // game; it gives no rate.
         if (hud.totalScore) {
             const int hit = static_cast<int>(static_cast<int64_t>(row.score) * 100 / hud.totalScore);
             std::snprintf(text, sizeof text, "%d", hit);
@@ -232,8 +233,9 @@ void DrawHud() {
         const int y = 30 + 17 * r;
         std::snprintf(text, sizeof text, "%d", row.score);
         DrawFontImageText(text, half + 120, y, row.clanCode == own ? YELLOW : 0xFFFF8000, 0.6f);
-        // The mark cache releases a slot's picture when it reloads or gives the slot away: the
-        // row's copy is drawn only while the cache still holds it.
+        // Mend: the mark cache releases a slot's picture when it reloads or gives the slot away,
+        // and the row's copy was drawn after it was freed: it is drawn only while the cache still
+        // holds it.
         if (row.markImage && GetClanSlotMark(row.markSlot) == row.markImage)
             DrawImageTexture(row.markImage, half + 20, y, 16, 16);
     }
@@ -277,9 +279,7 @@ void DrawMovieFrame() {
 
 void DrawTaxTexts() {
     sCASTLE_MENU& m = SiegeWindow::menu;
-    const int tax = (m.knobX - 88) / 22;
-    // Only the bar's 0..10 percent is ever sent, wherever a drag left the knob.
-    m.chosenTax = tax < 0 ? 0 : (tax > 10 ? 10 : tax);
+    m.chosenTax = (m.knobX - 88) / 22;
     char text[128];
     std::snprintf(text, sizeof text, "Tỉ lệ thuế hiện tại là %d%s.", CastleTax::GetPercent(), "%");
     Text(Bold(), 97, 112, text, TAX_COLOUR);

@@ -294,8 +294,9 @@ void MenuButtonClick() {
 } // namespace
 
 int SiegeWindow::Init() {
-    // The interface's images are registered anew for each game: the HUD and the movie window
-    // register theirs again on their first use in it.
+    // Mend: the interface's images are registered anew for each game, and the HUD and the movie
+    // window kept the numbers of the last game's registry, which then named other pictures or
+    // none: they register theirs again on their first use in the new game.
     siege_images::StartImage = -1;
     for (int32_t& tile : siege_images::FrameTiles)
         tile = -1;
@@ -359,7 +360,8 @@ int SiegeWindow::LButtonDown(int x, int y) {
 int SiegeWindow::LButtonUp(int, int) {
     if (!menu.menuOpen) return 1;
     menu.sliderDrag = 0;
-    // A drag let go beyond the bar leaves the knob on it: the tax it gives stays 0..10.
+    // Mend: the knob follows the mouse for a step before it snaps back to the bar, and a drag let
+    // go in that step left it off the bar: the menu then showed and sent a tax outside 0..10.
     if (menu.knobX < KNOB_MIN) menu.knobX = KNOB_MIN;
     if (menu.knobX > KNOB_DRAG_LIMIT) menu.knobX = KNOB_MAX;
     return 1;
@@ -430,12 +432,17 @@ int SiegeWindow::WithdrawTreasury(int amount) {
 
 int SiegeWindow::BuySoldiers(int count) {
     const int kind = menu.soldierKindPending;
+    // Mend: with the menu closed no settings go out, yet the gold for the soldiers was still
+    // spent: it bought nothing.
     if (!menu.menuOpen || kind < 1 || kind > CASTLE_SOLDIER_KINDS) return 0;
-    // No kind passes 20 soldiers, whatever was typed into the box.
+    // Mend: the count typed was added as it was, past 20 of a kind (and round the byte that holds
+    // it), and the whole count charged, while the castle keeps at most 20.
     if (count > SoldierRoom()) count = SoldierRoom();
     if (count <= 0) return 0;
     const int64_t cost = static_cast<int64_t>(count) * SoldierPrice(kind);
-    // Soldiers the player cannot pay for are neither sent nor charged (as for a tower element).
+    // Mend: soldiers the player cannot pay for were still added and sent, and the menu showed
+    // them bought while the gold was refused: they are neither sent nor charged, as a tower
+    // element the gold does not cover.
     if (cost > PlayerGold()) {
         MessageBoxWindow::ShowMessage(MESSAGE_NOT_ENOUGH_GOLD);
         return 0;
@@ -446,7 +453,8 @@ int SiegeWindow::BuySoldiers(int count) {
     treasury.spent = static_cast<int32_t>(cost);
     const int sent = SendCastleSettings();
     treasury.spent = 0;
-    // Gold goes only for soldiers the server was told of.
+    // Mend: without a field link the settings never went, yet the gold was spent and the soldiers
+    // shown bought: gold goes only for soldiers the server was told of.
     if (!sent) {
         bought = before;
         return 0;
@@ -469,6 +477,8 @@ int SiegeWindow::BuyTowerElement() {
     treasury.spent = CASTLE_TOWER_PRICE;
     const int sent = SendCastleSettings();
     treasury.spent = 0;
+    // Mend: without a field link the element was spent for and shown on its slot, though the
+    // server never heard of it: it is paid for only once its settings went.
     if (!sent) {
         for (int i = 0; i < CASTLE_TOWER_SLOTS; ++i)
             CastleSettings.towers[i].kind = kinds[i];
@@ -487,7 +497,9 @@ sCASTLE_TOWER* SelectedCastleTower() {
 
 int IsPlayerOfCastleOwner() {
     const int32_t clan = PlayerUnit ? PlayerUnit->smCharInfo.clanCode : 0;
-    // A player without a clan belongs to no owner clan, also while nobody owns the castle.
+    // Mend: while nobody owns the castle the owner code is 0, the code of every player without
+    // a clan: each of them was taken for the owner clan, was shown the castle menu and the
+    // winners' result and kept the option buffs.
     return clan && NormalizeClanCode(clan) == SiegeWindow::castle.ownerClan ? 1 : 0;
 }
 

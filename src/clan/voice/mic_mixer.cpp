@@ -123,8 +123,8 @@ int ReadMicControls() {
         return 0;
     for (const MIXERCONTROLA& control : controls) {
         if (control.dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {
-            // One step leaves no level to divide by (a later write divides by the steps): no usable
-            // volume control. No step count at all wraps round to the most steps.
+            // Mend: a control of one step gives 0 steps, and a later write divided by them. It is
+            // no usable volume control. No step count at all wraps round to the most steps.
             if (control.Metrics.cSteps == 1) continue;
             const DWORD steps = control.Metrics.cSteps - 1;
             mic.steps = steps > MIC_MAX_STEPS ? MIC_MAX_STEPS : static_cast<int>(steps);
@@ -157,8 +157,8 @@ MMRESULT SetMicVolume(const sMIC_LINE& micLine, float volume) {
         return MMSYSERR_ERROR;
     double value = (static_cast<double>(micLine.steps / 2) + static_cast<double>(volume) * MIC_MAX_VALUE) /
                    micLine.steps;
-    // A volume outside 0..steps would give a value the control cannot hold (below 0 none at all):
-    // it is held to the control's range.
+    // Mend: a volume outside 0..steps gave a value the control cannot hold, and one below 0 no
+    // defined value at all. It is held to the control's range.
     if (value < 0) value = 0;
     if (value > MIC_MAX_VALUE) value = MIC_MAX_VALUE;
     std::vector<MIXERCONTROLDETAILS_UNSIGNED> items(MicItemCount(micLine.volumeControl));

@@ -50,7 +50,8 @@ void CopyVoiceField(char* out, size_t size, const char* text, size_t chars) {
     std::memcpy(out, text, length);
 }
 
-// A field of the block that need not be terminated, as a terminated text of whole characters.
+// Mend: a name of the block fills its 32 bytes without a terminator, and read as a text it ran on
+// into the next name and past the record. It is read within its width, as whole characters.
 void ReadVoiceField(char* out, size_t outSize, const char* field, size_t width) {
     size_t length = strnlen(field, width < outSize - 1 ? width : outSize - 1);
     length = Utf8CompleteLength(field, length);
@@ -300,7 +301,8 @@ int AnnounceSpeakers(const char (&names)[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE]) 
             if (slot.time != 0) continue;
             std::memset(slot.name, 0, sizeof slot.name);
             std::memcpy(slot.name, name, length < VOICE_NAME_SIZE ? length : VOICE_NAME_SIZE - 1);
-            // 0 marks a free slot: a speaker at clock 0 is kept at 1.
+            // Mend: 0 marks a free entry, so a speaker stored at clock 0 was taken for none and
+            // announced again at once; he is kept at 1.
             slot.time = now ? now : 1;
             break;
         }
@@ -311,8 +313,7 @@ int AnnounceSpeakers(const char (&names)[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE]) 
 int SendVoiceChatQuit() {
     if (!VoiceBridge.enabled) return 0;
     const int32_t record = VOICE_RECORD_QUIT;
-    // Without a block there is no quit to hand over, and so nothing to wait for.
-    if (!VoiceBridge.memory.Write(&record, sizeof record)) return 0;
+    VoiceBridge.memory.Write(&record, sizeof record);
     NotifyVoiceCompanion(0);
     // The companion is given two seconds to act on the quit before the game goes on closing.
     Sleep(VOICE_QUIT_WAIT_MS);

@@ -12,8 +12,8 @@ constexpr int VOICE_BLOCK_SIZE = 4096;
 constexpr char VOICE_BLOCK_NAME[] = "VQE_CALL_VOICECHAT";
 constexpr char VOICE_WINDOW_CLASS[] = "VoiceChat";
 constexpr UINT VOICE_CHAT_MESSAGE = 0x0400 + 3; // WM_USER + 3
-// A send to the companion gives up after this: a companion that stops serving its window never
-// holds the game's main thread longer.
+// Mend: a send to the companion gives up after this. A companion that stops serving its window
+// would otherwise hold the game's main thread, and with it the whole game, for good.
 constexpr UINT VOICE_SEND_TIMEOUT_MS = 1000;
 // The wait of each send: VOICE_SEND_TIMEOUT_MS. Tests whose stand-in companion answers on a loaded
 // machine wait longer, so that a slow answer is not taken for one that never comes.
@@ -137,7 +137,8 @@ int OnVoiceChatMessage();
 int HandleVoiceChatBlock(const unsigned char (&block)[VOICE_BLOCK_SIZE]);
 // One chat line for each speaker not announced within the last 15 seconds.
 int AnnounceSpeakers(const char (&names)[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE]);
-// The quit record, sent (given up after the send timeout), then two seconds' wait.
+// The quit record written (when a block is mapped), message 1027 sent (given up after the send
+// timeout), then two seconds' wait.
 int SendVoiceChatQuit();
 // The quit, then the shared block let go.
 int CloseVoiceChat();

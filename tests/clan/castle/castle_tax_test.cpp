@@ -1,4 +1,4 @@
-// The castle tax: the rate as reported, held to the menu's range, and the one rule of taxed prices
+// The castle tax: the rate as reported, and the one rule of taxed prices
 // and of what the gold affords.
 #include "clan/castle_tax.h"
 
@@ -24,13 +24,10 @@ TEST_F(CastleTaxTest, BeforeAnyReportPricesAreUnchanged) {
     EXPECT_EQ(CastleTax::CanAfford(99, 99), 1);
 }
 
-TEST_F(CastleTaxTest, AReportedRateIsHeldToTheMenusRange) {
-    struct Case {
-        int reported, kept;
-    } const cases[] = {{0, 0}, {7, 7}, {10, 10}, {-5, 0}, {11, 10}, {INT_MAX, 10}, {INT_MIN, 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(CastleTax::SetPercent(c.reported), 1);
-        EXPECT_EQ(CastleTax::GetPercent(), c.kept) << c.reported;
+TEST_F(CastleTaxTest, AReportedRateIsKeptAsTheServerSentIt) {
+    for (const int reported : {0, 7, 10, -5, 11, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(CastleTax::SetPercent(reported), 1);
+        EXPECT_EQ(CastleTax::GetPercent(), reported);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/input_state.h"
 #include "base/shell_state.h"
+#include "clan/castle/siege_images.h"
 #include "clan/castle/siege_window.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_record.h"
@@ -200,6 +201,47 @@ TEST_F(SiegeDrawTest, TheHudShowsTheClansTheirScoresAndTheTowers) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(BackBufferPixel(40 + 20 * i + 5, 30 + 20), grey) << i;
     EXPECT_NE(BackBufferPixel(40 + 60 + 5, 30 + 20), grey);
+}
+
+TEST_F(SiegeDrawTest, ANewGameRegistersTheHudPictureAgain) {
+    SiegeWindow::castle.state = CASTLE_SIEGE_ON;
+    SiegeWindow::castle.elapsedSeconds = 2;
+    SiegeWindow::castle.totalSeconds = 1800;
+    SiegeWindow::SetSiegeTime(1798);
+    Frame("siege_hud_first_game.png");
+    const int32_t first = siege_images::StartImage;
+    ASSERT_GE(first, 0);
+    // The game closes and the next one starts: a new registry, in which another picture comes first.
+    FreeImageMaterials();
+    CreateImageMaterials();
+    int other = -1;
+    for (int i = 0; i <= first && other < first; ++i)
+        other = RegisterImage("image\\Dovarada\\Siege\\war_tax.bmp", nullptr, 0, 0, 0, 1);
+    ASSERT_EQ(other, first);
+    SiegeWindow::Init();
+    Frame("siege_hud_second_game.png");
+    EXPECT_GE(siege_images::StartImage, 0);
+    EXPECT_NE(siege_images::StartImage, other) << "the HUD would draw the tax page as its start picture";
+}
+
+TEST_F(SiegeDrawTest, AScoreBoardWithoutATotalGivesNoHitRate) {
+    SiegeWindow::castle.state = CASTLE_SIEGE_ON;
+    SiegeWindow::castle.elapsedSeconds = 100;
+    SiegeWindow::castle.totalSeconds = 1800;
+    SiegeWindow::SetSiegeTime(1700);
+    SiegeWindow::counters[0] = 30;
+    sCASTLE_SCORES_MESSAGE m{};
+    m.head = {CASTLE_SCORES_SIZE, MSG_CASTLE_SETTINGS};
+    m.kind = CASTLE_SETTINGS_SCORES;
+    m.total = 0;
+    m.clanCodes[0] = NormalizeClanCode(CLAN);
+    m.damage[0] = 600;
+    SiegeWindow::SetSiegeScores(&m, sizeof m);
+    ASSERT_EQ(SiegeWindow::scores[0].active, 1);
+    SiegeWindow::hud.lastHitRate = 77;
+    Frame("siege_hud_no_total.png");
+    EXPECT_EQ(SiegeWindow::hud.lastHitRate, 77) << "no rate drawn";
+    EXPECT_EQ(SiegeWindow::hud.lastConRate, 5) << "the contribution still is";
 }
 
 TEST_F(SiegeDrawTest, AScoreRowShowsItsMarkOnlyWhileTheCacheHoldsIt) {

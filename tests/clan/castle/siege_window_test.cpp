@@ -357,6 +357,12 @@ TEST_F(SiegeSettingsLinkTest, SoldiersAreChargedOnceTheSettingsWentAndOkSendsThe
     std::memcpy(expected.data() + 56, &option, 4);
     EXPECT_EQ(m, expected);
     EXPECT_EQ(PlayerInfo->money, 10000000 - 100000) << "OK charges nothing";
+
+    // An amount box confirmed after the menu closed buys and charges nothing.
+    SiegeWindow::menu.soldierKindPending = 3;
+    EXPECT_EQ(SiegeWindow::BuySoldiers(1), 0);
+    EXPECT_EQ(CastleSettings.soldierCounts[2], 0);
+    EXPECT_EQ(PlayerInfo->money, 10000000 - 100000);
 }
 
 TEST_F(SiegeSettingsLinkTest, TheFirstTowerElementIsPaidWhenItsSettingsWent) {

@@ -315,15 +315,26 @@ TEST_F(VoiceChatBridgeTest, CloseSendsTheQuitWaitsAndLetsTheBlockGo) {
     EXPECT_EQ(VoiceBridge.memory.view, nullptr);
 }
 
-TEST_F(VoiceChatBridgeTest, CloseBeforeTheGameHasNoQuitToSendOrWaitFor) {
+TEST_F(VoiceChatBridgeTest, CloseBeforeTheGameStillTellsTheCompanionAndWaits) {
     ScopedManualClock clock(50000);
     VoiceCompanion companion;
     dir_.dir().write("luncher.ini", "[INITGAME]\ngameServerIP=10.1.2.3\ngameServerPORT=5000\n");
     ASSERT_EQ(CheckIPandPort(nullptr, 0), 1);
     EXPECT_EQ(CloseVoiceChat(), 1);
-    EXPECT_TRUE(companion.records().empty());
-    EXPECT_EQ(companion.messageCount(), 1) << "only the game window, at the link";
-    EXPECT_EQ(GetTickCount(), 50000u);
+    // No block of the client's: nothing is written, but the message and the wait follow.
+    EXPECT_EQ(companion.messageCount(), 2) << "the game window at the link, then the quit's message";
+    for (const VoiceRecord& record : companion.records())
+        EXPECT_NE(record.code, VOICE_RECORD_QUIT);
+    EXPECT_EQ(GetTickCount(), 52000u);
+}
+
+TEST_F(VoiceChatBridgeTest, ASpeakerAnnouncedAtClockZeroIsStillRemembered) {
+    ScopedManualClock clock(0);
+    char batch[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE] = {{"Anna"}};
+    AnnounceSpeakers(batch);
+    plat::ClockAdvance(1000);
+    AnnounceSpeakers(batch);
+    EXPECT_EQ(NewChatLines(), (std::vector<std::string>{"Anna 님이 말하였습니다."}));
 }
 
 TEST_F(VoiceChatBridgeTest, WithoutACompanionEveryOperationDoesNothing) {
