@@ -110,9 +110,9 @@ void HandBack(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
     SendItemToPlayer(player, &item);
 }
 
-// The second text the item's name field holds after the name: the player the item names.
 constexpr uint32_t CLAN_SCROLL_CODE = 0x06010500;
 
+// The second text the item's name field holds after the name: the player the item names.
 bool SecondName(const sITEMINFO& item, char* out, size_t outSize) {
     const size_t length = strnlen(item.name, sizeof item.name);
     if (length + 1 >= sizeof item.name || item.name[length + 1] == 0) return false;
