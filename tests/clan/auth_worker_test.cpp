@@ -158,9 +158,9 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     EXPECT_EQ(Run([] { return OneCommand(12); }), WEB_INCOMPLETE);
     service.Script("ServerMain/isCheckClanName.asp", Body("Code=103"));
     EXPECT_EQ(Run([] { return OneCommand(12); }), 103);
-    // The member's leave hands on 4 (its own error box), not 5.
+    // The member's leave hands on 0 to 3, 100 and 101: 4 is outside its list.
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=4"));
-    EXPECT_EQ(Run([] { return OneCommand(9); }), 4);
+    EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=5"));
     EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
 }
@@ -189,8 +189,7 @@ TEST_F(AuthWorkerTest, EveryCommandPassesExactlyItsCodesAndCopiesOnlyItsCopyCode
         {6, "ServerMain/clanWonRelease.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
         {7, "qalvem/clan_WarehouseRight.php", "account=", {1, 100, 101, 102}, {}},
         {8, "qalvem/updateFlag.php", "account=", {1, 100, 101, 102}, {}},
-        // 4 too: the member menu has its own error box for it.
-        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 1004}, {}},
+        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
         {11, "ServerMain/isCheckClanJang.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
         {12, "ServerMain/isCheckClanName.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
         {13, "ServerMain/isPFlag.asp", "Code=", {0, 1, 100, 1004}, {}},
