@@ -276,6 +276,14 @@ TEST_F(AuthWorkerTest, EachQueueFunctionsArgumentsReachItsPage) {
           {"clName", "k1"},
           {"clwon1", "c2"},
           {"clwon2", "c3"}}},
+        // Five marked members make a list longer than a name field: the last name arrives whole.
+        {"ServerMain/clanWonRelease.asp",
+         [&] {
+             return w.QueueBanishiment("u1", "s1", "c1", "k1",
+                                       "clwon1=Aldebaran&clwon2=Betelgeuse&clwon3=Capella&clwon4=Deneb"
+                                       "&clwon5=Fomalhaut");
+         },
+         {{"clwon1", "Aldebaran"}, {"clwon4", "Deneb"}, {"clwon5", "Fomalhaut"}}},
         {"qalvem/clan_WarehouseRight.php",
          [&] { return w.Warhouse_right("k1", "r1"); },
          {{"clName", "k1"}, {"whRight", "r1"}}},
