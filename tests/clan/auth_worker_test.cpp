@@ -158,9 +158,9 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     EXPECT_EQ(Run([] { return OneCommand(12); }), WEB_INCOMPLETE);
     service.Script("ServerMain/isCheckClanName.asp", Body("Code=103"));
     EXPECT_EQ(Run([] { return OneCommand(12); }), 103);
-    // The member's leave hands on 4 (its own error box), not 5.
+    // The member's leave hands on 0 to 3, 100 and 101: 4 is outside its list.
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=4"));
-    EXPECT_EQ(Run([] { return OneCommand(9); }), 4);
+    EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=5"));
     EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
 }
@@ -189,8 +189,7 @@ TEST_F(AuthWorkerTest, EveryCommandPassesExactlyItsCodesAndCopiesOnlyItsCopyCode
         {6, "ServerMain/clanWonRelease.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
         {7, "qalvem/clan_WarehouseRight.php", "account=", {1, 100, 101, 102}, {}},
         {8, "qalvem/updateFlag.php", "account=", {1, 100, 101, 102}, {}},
-        // 4 too: the member menu has its own error box for it.
-        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 1004}, {}},
+        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
         {11, "ServerMain/isCheckClanJang.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
         {12, "ServerMain/isCheckClanName.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
         {13, "ServerMain/isPFlag.asp", "Code=", {0, 1, 100, 1004}, {}},
@@ -277,6 +276,14 @@ TEST_F(AuthWorkerTest, EachQueueFunctionsArgumentsReachItsPage) {
           {"clName", "k1"},
           {"clwon1", "c2"},
           {"clwon2", "c3"}}},
+        // Five marked members make a list longer than a name field: the last name arrives whole.
+        {"ServerMain/clanWonRelease.asp",
+         [&] {
+             return w.QueueBanishiment("u1", "s1", "c1", "k1",
+                                       "clwon1=Aldebaran&clwon2=Betelgeuse&clwon3=Capella&clwon4=Deneb"
+                                       "&clwon5=Fomalhaut");
+         },
+         {{"clwon1", "Aldebaran"}, {"clwon4", "Deneb"}, {"clwon5", "Fomalhaut"}}},
         {"qalvem/clan_WarehouseRight.php",
          [&] { return w.Warhouse_right("k1", "r1"); },
          {{"clName", "k1"}, {"whRight", "r1"}}},

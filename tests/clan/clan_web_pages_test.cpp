@@ -243,6 +243,51 @@ TEST_F(ClanWebPagesTest, BinaryRepliesAreTerminatedAndRefusedPastTheirCapacity) 
     service.server().Serve("/nolength", Body("BM", false));
     EXPECT_FALSE(
         HttpGetBinary(service.server().url("/nolength").c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE, &read));
+    // A text is cut to its buffer instead, as long as the reply announces its length.
+    const struct {
+        const char* path;
+        size_t length;
+        bool contentLength;
+        bool fetched;
+        int kept;
+    } texts[] = {
+        {"/fits", 65536, true, true, 65536},
+        {"/over", 65537, true, true, 65536},
+        {"/far-over", 200000, true, true, 65536},
+        {"/nolength", 2, false, false, 0},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.path);
+        std::fill(buffer.begin(), buffer.end(), 'Z');
+        service.server().Serve(t.path, Body(std::string(t.length, 't'), t.contentLength));
+        EXPECT_EQ(HttpGetBinary(service.server().url(t.path).c_str(), buffer.data(), WEB_MARK_BUFFER_SIZE,
+                                &read, nullptr, BINARY_CUT_LONGER),
+                  t.fetched);
+        EXPECT_EQ(read, t.kept);
+        if (t.fetched) EXPECT_EQ(buffer[t.kept], '\0');
+        EXPECT_EQ(buffer[WEB_MARK_BUFFER_SIZE], 'Z');
+    }
+}
+
+TEST_F(ClanWebPagesTest, TheNoticeBoardsPageIsHandedOnCutToItsBuffer) {
+    // The board's page is read whole when it fits and cut to the request's field when it does not;
+    // the page's result is 0 either way.
+    const struct {
+        size_t length;
+        size_t kept;
+    } cases[] = {
+        {100, 100}, {AUTH_BIG_REPLY_SIZE - 1, AUTH_BIG_REPLY_SIZE - 1}, {100000, AUTH_BIG_REPLY_SIZE - 1}};
+    std::vector<char> big(AUTH_BIG_REPLY_SIZE + 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string body = "Code=1 " + std::string(c.length - 7, 'r');
+        service.Script("servermain/sod2info.asp", Body(body));
+        std::fill(big.begin(), big.end(), 'Z');
+        EXPECT_EQ(client.Sod2Info(USER, CHIEF, SERVER, 1, big.data(), AUTH_BIG_REPLY_SIZE), 0);
+        EXPECT_EQ(std::strlen(big.data()), c.kept);
+        EXPECT_EQ(std::memcmp(big.data(), body.data(), c.kept), 0);
+        EXPECT_EQ(big[AUTH_BIG_REPLY_SIZE], 'Z');
+    }
 }
 
 class ClanMarkDownloadTest : public ClanWebPagesTest {

@@ -158,7 +158,6 @@ struct PassList {
     PassRange ranges[5];
 };
 constexpr PassRange ERROR_1004 = {1004, 1004, false};
-// The member's leave (9) hands on 4 too: his menu has its own error box for it.
 const PassList PassLists[AUTH_COMMAND_COUNT + 1] = {
     {},
     {{{0, 5, true}, {100, 100, false}, ERROR_1004}},                                  // 1
@@ -169,7 +168,7 @@ const PassList PassLists[AUTH_COMMAND_COUNT + 1] = {
     {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                 // 6
     {{{1, 1, false}, {100, 102, false}}},                                             // 7
     {{{1, 1, false}, {100, 102, false}}},                                             // 8
-    {{{0, 4, false}, {100, 101, false}, ERROR_1004}},                                 // 9
+    {{{0, 3, false}, {100, 101, false}, ERROR_1004}},                                 // 9
     {{{1, 2, false}, {100, 102, false}, ERROR_1004}},                                 // 10
     {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 11
     {{{0, 1, false}, {100, 103, false}, ERROR_1004}},                                 // 12

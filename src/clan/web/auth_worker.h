@@ -60,9 +60,12 @@ struct ClanWebRequest {
     ClanWebRequest* next;
     ClanWebRequest* previous;
     int pageIndex;
-    // The members to banish (6): the whole banish list, which the character-name field would cut.
+    // Mend: the banish list (6) was cut to the 63 characters of chaName2, which sent a cut name
+    // (another member's, or none) in place of the last one marked; the whole list is kept here.
     char fragment[AUTH_FRAGMENT_SIZE];
-    // Numbered at queueing: only the completion of the request the module waits on publishes.
+    // Mend: a request whose window gave up completed later and overwrote webResult (and webReply)
+    // while the next window waited on its own request, which then acted on the other's result.
+    // Requests are numbered at queueing: only the completion of the awaited one publishes.
     uint32_t requestId;
     bool publish;  // set for the completion: this is the request the module waits on
     int markState; // the cache entry's state that command 14 found (CLAN_MARK_READY or _FAILED)

@@ -22,7 +22,8 @@ void MakeMarkFolders(const char* folder) {
     CreateDirectoryA(folder, nullptr);
 }
 
-// Writes the bytes to a temporary file beside path and puts it in place in one step.
+// Mend: a new mark written over an older, longer file kept the old file's tail, a corrupted
+// image; the bytes go to a temporary file beside path, put in place whole in one step.
 bool ReplaceFile(const char* path, const char* data, int size) {
     const std::string temporary = std::string(path) + ".tmp";
     FILE* file = win_fopen(temporary.c_str(), "wb");

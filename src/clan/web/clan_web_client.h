@@ -162,12 +162,14 @@ class WebDBClient {
     int pageTimeoutMs_ = 0;
 };
 
+// What HttpGetBinary does with a reply longer than its buffer: a mark image is refused (a cut
+// image would be stored as a broken mark file); a text is cut to the buffer.
+enum BinaryLonger { BINARY_REFUSE_LONGER, BINARY_CUT_LONGER };
 // Reads raw bytes: at most capacity - 1 of them, terminated, with the count in *bytesRead; true
-// when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut:
-// a cut image would be stored as a broken mark file.
+// when the reply (or, cut, its first capacity - 1 bytes) arrived.
 // A transfer of a client's page is registered with it (client may be null).
-bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead,
-                   WebDBClient* client = nullptr);
+bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead, WebDBClient* client = nullptr,
+                   BinaryLonger longer = BINARY_REFUSE_LONGER);
 
 // A mark image the cache stores: one that begins with "BM" (an error page or an empty answer does
 // not).

@@ -267,6 +267,6 @@ int WebDBClient::Sod2Info(const char* userId, const char* chaName, const char* s
     url.Text("userid", userId).Text("chname", chaName).Text("gserver", server).Number("index", index);
     int read = 0;
     for (int i = 0; i < WEB_BINARY_TRIES; ++i)
-        if (HttpGetBinary(url.c_str(), out, outSize, &read, this)) break;
+        if (HttpGetBinary(url.c_str(), out, outSize, &read, this, BINARY_CUT_LONGER)) break;
     return 0;
 }

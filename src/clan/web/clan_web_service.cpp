@@ -65,8 +65,9 @@ void StartClanWebService(const char* host, int port, const char* imageHost, int 
     // The worker of another host stops (and is joined) before the client changes under it.
     ClanAuthWorker.AUTH_close();
     ClanAuthWorker.started = 1;
-    // A start without hosts (a server whose list row named none) left the clan windows shut; the
-    // hosts of the server chosen now open them again.
+    // Mend: a start without hosts (a server whose list row named none) left the clan windows shut
+    // for good, even once a server with hosts was chosen and the service ran; the hosts of the
+    // server chosen now open them again.
     clanHostMissing = 0;
     ClanWebClient.SetTimeout(ANSWER_TIMEOUT_SECONDS);
     clanServiceEnabled = 1;

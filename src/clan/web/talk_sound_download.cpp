@@ -153,8 +153,8 @@ int QueueTalkSound(const char* name) {
 int WakeTalkSoundDownload() {
     if (Off.load()) return 0;
     if (Busy.load() == 1) return 1;
-    // Busy is set only when there is a thread to clear it again: a wake before the start would
-    // otherwise leave the download busy for good.
+    // Mend: a wake before the start set busy with no thread to clear it again, and every later
+    // wake then found the download busy and resumed nothing; busy is set only with a thread.
     if (TalkSoundCore* core = Core.get()) {
         {
             std::lock_guard<std::mutex> guard(core->lock);

@@ -86,6 +86,7 @@ int QvxLogin() {
 
 int WebDBClient::ReadClanNameColumn(int index) {
     static const PageInfo page = {"ReadClanNameColumn", "account:", KIND_A, TRACE_NONE, false};
+    // Mend: an index outside 0 to 10 read a column name from outside the table.
     if (index < 0 || index >= static_cast<int>(sizeof CLAN_COLUMNS / sizeof CLAN_COLUMNS[0]))
         return WEB_CANNOT_CONNECT;
     PageUrl url(host, "qalvem/clan_readClanName.php");

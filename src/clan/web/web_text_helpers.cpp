@@ -141,8 +141,8 @@ bool UrlEncodeUtf8(const char* text, char* out, int outSize, UINT codePage) {
 char* ReadWholeFile(const char* fileName, char* buffer, DWORD capacity, DWORD* size) {
     if (size) *size = 0;
     if (!fileName) return nullptr;
-    // A missing file is not made by reading it: an empty file left in the clan-data folder would
-    // later read as a broken mark or record.
+    // Mend: reading created a missing file, and an empty file left in the clan-data folder
+    // later read as a broken mark or record; a missing file is not made by reading it.
     FILE* file = win_fopen(fileName, "rb");
     if (!file) return nullptr;
     char* out = nullptr;

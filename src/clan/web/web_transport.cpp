@@ -161,19 +161,26 @@ int WebDBClient::HttpGetNoTimeout(const char* url, char* reply) {
     return Fetch(url, reply, pageTimeoutMs_);
 }
 
-bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead, WebDBClient* client) {
+bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead, WebDBClient* client,
+                   BinaryLonger longer) {
     if (bytesRead) *bytesRead = 0;
     if (!buffer || capacity < 2) return false;
     buffer[0] = 0;
     const DWORD limit = static_cast<DWORD>(capacity - 1);
-    HINTERNET session = OpenSession(client, INTERNET_OPTION_MAX_REPLY_SIZE, limit, 0);
+    const bool cut = longer == BINARY_CUT_LONGER;
+    HINTERNET session =
+        OpenSession(client, cut ? INTERNET_OPTION_READ_REPLY_HEAD : INTERNET_OPTION_MAX_REPLY_SIZE, limit, 0);
     if (!session) return false;
     bool fetched = false;
     if (HINTERNET file = InternetOpenUrlA(session, url, nullptr, 0, 0, 0)) {
         long long length = 0;
-        if (QueryLength(file, &length) && length >= 0 && length <= limit) {
+        // Mend: a mark longer than its buffer was stored cut, a broken image under the mark's name
+        // that the cache then takes for the clan's mark; such a reply is refused. A text reply is
+        // cut to the buffer as the page reads it.
+        if (QueryLength(file, &length) && length >= 0 && (cut || length <= limit)) {
+            const DWORD wanted = static_cast<DWORD>(length > limit ? limit : length);
             DWORD read = 0;
-            if (InternetReadFile(file, buffer, static_cast<DWORD>(length), &read) && read <= limit) {
+            if (InternetReadFile(file, buffer, wanted, &read) && read <= limit) {
                 buffer[read] = 0;
                 if (bytesRead) *bytesRead = static_cast<int>(read);
                 fetched = true;
