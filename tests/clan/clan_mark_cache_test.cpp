@@ -34,10 +34,12 @@ class ClanMarkCacheTest : public ClanMenuFixture {
 };
 
 TEST_F(ClanMarkCacheTest, AMissIsAskedOfTheServiceAndThenHitsInMemory) {
+    // The count is the process's, never lowered: what an earlier test asked stays in it.
+    const int asked = ClanMarks.requestCount;
     const int slot = GetClanMarkSlot(1024000777);
     ASSERT_EQ(slot, 0);
     EXPECT_EQ(ClanInfo[0].state, CLAN_MARK_REQUESTED);
-    EXPECT_EQ(ClanMarks.requestCount, 1);
+    EXPECT_EQ(ClanMarks.requestCount, asked + 1);
     EXPECT_EQ(markRing[markRingIndex], 1024000777);
     EXPECT_EQ(GetClanSlotMark(slot), nullptr) << "no image before the answer";
     ASSERT_TRUE(CompleteMarks(1));
@@ -48,7 +50,7 @@ TEST_F(ClanMarkCacheTest, AMissIsAskedOfTheServiceAndThenHitsInMemory) {
     EXPECT_TRUE(game.dir().exists(MarkFile(".rep")));
     EXPECT_TRUE(game.dir().exists(MarkFile("_16.cl")));
     EXPECT_EQ(GetClanMarkSlot(1024000777), slot);
-    EXPECT_EQ(ClanMarks.requestCount, 1) << "a hit asks nothing";
+    EXPECT_EQ(ClanMarks.requestCount, asked + 1) << "a hit asks nothing";
     EXPECT_NE(GetClanMarkSlotLarge(1024000777), -1);
     EXPECT_NE(ClanInfo[slot].image32, nullptr);
 

@@ -225,6 +225,8 @@ TEST_F(SiegeDrawTest, ANewGameRegistersTheHudPictureAgain) {
 }
 
 TEST_F(SiegeDrawTest, AScoreBoardWithoutATotalGivesNoHitRate) {
+    // The scores look the clan's mark up in the cache.
+    ScopedBytes<decltype(ClanInfo)> cache{ClanInfo};
     SiegeWindow::castle.state = CASTLE_SIEGE_ON;
     SiegeWindow::castle.elapsedSeconds = 100;
     SiegeWindow::castle.totalSeconds = 1800;
