@@ -282,7 +282,8 @@ bool CLANEntity_chatting::CheckMarkFile() {
     if (markTexture) markTexture->Release();
     markTexture = LoadImageTexture(path);
     if (markTexture) return true;
-    // Downloaded, then the list is read again, which loads it; the next check tries the file anew.
+    // Mend: the path of a failed load is forgotten. Kept, the check after the download (the list is
+    // read again) found the same path and loaded nothing, so the downloaded mark never showed.
     markPath[0] = 0;
     chatListState = LIST_STATE_MARK_DOWNLOAD;
     chatListStep = 0;
