@@ -282,7 +282,8 @@ bool CLANEntity_chatting::CheckMarkFile() {
     if (markTexture) markTexture->Release();
     markTexture = LoadImageTexture(path);
     if (markTexture) return true;
-    // Downloaded, then the list is read again, which loads it; the next check tries the file anew.
+    // Mend: the path of a failed load is forgotten. Kept, the check after the download (the list is
+    // read again) found the same path and loaded nothing, so the downloaded mark never showed.
     markPath[0] = 0;
     chatListState = LIST_STATE_MARK_DOWNLOAD;
     chatListStep = 0;
@@ -453,8 +454,8 @@ int CLANEntity_chatting::RunOpenList() {
         // The scroll bar, the page tabs and the names keep the press while the button is held.
         if (hit != LIST_RECT_SCROLL && hit != LIST_RECT_PAGE1 && hit != LIST_RECT_PAGE2 && !nameRow)
             clanMouseDown = 0;
-        // The voice panel's buttons lie over the game beside the list: while the panel is closed a
-        // press there is not theirs (it would switch the microphone on unseen), as for the hover.
+        // Mend: the voice panel's buttons lie over the game beside the list. While the panel is
+        // closed a press there is not theirs, as for the hover: it switched the microphone on unseen.
         const bool hiddenPanelButton = hit >= LIST_RECT_PANEL_CLOSE && hit <= LIST_RECT_UP && !voicePanelOpen;
         if (hiddenPanelButton) {
             // consumed, nothing else
@@ -487,7 +488,8 @@ int CLANEntity_chatting::RunOpenList() {
                     if (micMixerOpen) {
                         const float volume = GetMicVolume(TheMicMixer.micLine);
                         const float step = TheMicMixer.volumeStep;
-                        // A read that failed, or steps too few for ten levels, show level 0.
+                        // Mend: a read that failed, or a step of 0, shows level 0 (the division
+                        // by a 0 step gave no level at all), and a full volume the last level.
                         const int level = volume > 0 && step > 0 ? static_cast<int>(volume / step) : 0;
                         volumeLevel = std::min(CHAT_VOLUME_LEVEL_STEP * level, CHAT_MAX_VOLUME_LEVEL);
                     }

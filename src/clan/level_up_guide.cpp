@@ -320,7 +320,7 @@ int CGuideHelp::SetMenuLayout(int state) {
         if (page.lineCount > PAGE_ROWS_SHOWN)
             GuideScroll.Setup(125, 381, page.lineCount, PAGE_ROWS_SHOWN);
         else
-            // A short page has no bar: the list's, still on, would scroll its lines away.
+            // Mend: a short page has no bar. The list's, still on, scrolled its lines away.
             GuideScroll.Enable(0);
     }
     thumbX = THUMB_X;
@@ -370,8 +370,8 @@ int CGuideHelp::Main() {
     }
     if (mode == 0 && h >= ROW_FIRST_RECT && h < ROW_FIRST_RECT + LIST_ROWS) {
         const int row = h - ROW_FIRST_RECT + firstLine;
-        // A row below the last entry is drawn empty and names no level (the count would index
-        // before the table's first level).
+        // Mend: a row below the last entry is drawn empty and names no level; its count indexed
+        // before the table's first level.
         if (row >= entryCount) return 1;
         // The newest unlocked level is listed first.
         LoadLevelPage(GuideLevels[entryCount - row - 1], PlayerClass());

@@ -179,8 +179,8 @@ int LevelUpHint::Main() {
         boxShown = 0;
         OpenGuideOnLevel();
     } else if (h == 1) {
-        // The box flag goes down with the box: nothing else clears it once the hint is closed,
-        // and while it is up the game's help boxes refuse to open.
+        // Mend: the box flag goes down with the box. Nothing else clears it once the hint is
+        // closed, and while it is up the game's help boxes refuse to open.
         state = -1;
         boxShown = 0;
     } else if (h == 5) {

@@ -77,3 +77,8 @@ constexpr char WHISPER_REFUSED_TEXT[] = "Tin nhắn riêng đã bị từ ch�
 constexpr char WHISPER_ABSENT_FORMAT[] = "%s hiện không có mặt";
 // A party line: "//" and the text, for the speaker's party only.
 constexpr char PARTY_LINE_PREFIX[] = "//";
+// A clan line: the client's clan chat puts "/CLAN> " before the text; the members of the speaker's
+// clan in the game read "name: text" with the line type of clan lines, which their chat shows in
+// its clan tab.
+constexpr char CLAN_LINE_PREFIX[] = "/CLAN> ";
+constexpr int NOTICE_KIND_CLAN = 5;

@@ -382,6 +382,33 @@ TEST_F(ClanChatListTest, TheVoicePanelAndItsVolumeButtons) {
     EXPECT_EQ(voicePanelOpen, 0);
 }
 
+TEST_F(ClanChatListTest, TheFirstOpeningReadsTheVolumeAsALevelOfTheMark) {
+    struct Case {
+        DWORD mixerSteps, volume;
+        int level;
+    } const cases[] = {
+        {10, 65535 / 9 * 3, 30},
+        {10, 65535, 90},
+        {18, 65535, 90}, // seventeen steps of one a level: the mark stops at its last place
+        {5, 65535, 0},   // four steps give a level step of 0
+    };
+    Member(CLAN_POS_MEMBER, {"Ann"});
+    voiceConnected = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mixerSteps) + " " + std::to_string(c.volume));
+        plat::InstallTestMixer(c.mixerSteps);
+        testing_support::OnExit removeMixer{[] { plat::RemoveTestMixer(); }};
+        plat::SetTestMixerVolume(c.volume);
+        micMixerOpen = 0;
+        voicePanelOpen = 0;
+        ClanChatWindow.volumeLevel = -1;
+        OpenList();
+        Click(MIKE);
+        ASSERT_EQ(micMixerOpen, 1);
+        EXPECT_EQ(ClanChatWindow.volumeLevel, c.level);
+    }
+}
+
 TEST_F(ClanChatListTest, TheClosedVoicePanelsButtonsDoNothing) {
     plat::InstallTestMixer(10);
     testing_support::OnExit removeMixer{[] { plat::RemoveTestMixer(); }};

@@ -73,8 +73,11 @@ class LevelUpGuideTest : public ClanModuleFixture {
 TEST_F(LevelUpGuideTest, TheLevelUnlocksItsEntries) {
     struct Case {
         int level, count;
-    } cases[] = {{1, 1},   {9, 9},   {11, 11}, {12, 12}, {13, 12}, {14, 12}, {15, 13}, {16, 13},
-                 {39, 19}, {38, 18}, {40, 20}, {78, 26}, {79, 27}, {80, 28}, {200, 28}};
+    } cases[] = {{1, 1},   {8, 8},   {9, 9},   {11, 11}, {12, 12}, {13, 12}, {14, 12}, {15, 13},
+                 {16, 13}, {17, 14}, {19, 14}, {20, 15}, {21, 15}, {22, 16}, {24, 16}, {25, 17},
+                 {29, 17}, {30, 18}, {38, 18}, {39, 19}, {40, 20}, {49, 20}, {50, 21}, {54, 21},
+                 {55, 22}, {59, 22}, {60, 23}, {64, 23}, {65, 24}, {69, 24}, {70, 25}, {74, 25},
+                 {75, 26}, {78, 26}, {79, 27}, {80, 28}, {200, 28}};
     for (const Case& c : cases) {
         ClanGuideWindow.SetEntryCount(c.level);
         EXPECT_EQ(ClanGuideWindow.entryCount, c.count) << c.level;
@@ -155,11 +158,34 @@ TEST_F(LevelUpGuideTest, EachGuideLevelHasItsPageAndPeopleSplitThree) {
     } cases[] = {
         {1, 4, "CreateCha_Temscron", "Key0", "Guide1"},
         {1, 5, "CreateCha_Moraion", "Key1", "Guide2"},
+        {2, 1, "Level_2", "Key2", "Guide3"},
+        {3, 1, "Level_3", "Key3", "Guide4"},
         {4, 1, "Level_4", "Key4", "Guide5"},
+        {5, 1, "Level_5", "Key5", "Guide6"},
+        {6, 1, "Level_6", "Key6", "Guide7"},
+        {7, 1, "Level_7", "Key24", "Guide26"},
+        {8, 1, "Level_8", "Key7", "Guide8"},
+        {9, 5, "Level_9", "Key25", "Guide27"},
         {10, 2, "Level_10_Temscron", "Key8", "Guide9"},
         {10, 7, "Level_10_Moraion", "Key9", "Guide10"},
+        {11, 1, "Level_11", "Key11", "Guide11"},
+        {12, 1, "Level_12", "Key10", "Guide11"},
+        {15, 1, "Level_15", "Key11", "Guide12"},
+        {17, 1, "Level_17", "Key12", "Guide13"},
+        {20, 3, "Level_20_Temscron", "Key13", "Guide14"},
         {20, 9, "Level_20_Moraion", "Key24", "Guide15"},
+        {22, 1, "Level_22", "Key14", "Guide16"},
+        {25, 1, "Level_25", "Key15", "Guide17"},
+        {30, 1, "Level_30", "Key16", "Guide18"},
+        {39, 1, "Level_39", "Key26", "Guide26"},
+        {40, 1, "Level_40", "Key17", "Guide19"},
+        {50, 1, "Level_50", "Key18", "Guide20"},
+        {55, 1, "Level_55", "Key19", "Guide21"},
+        {60, 1, "Level_60", "Key20", "Guide22"},
+        {65, 1, "Level_65", "Key21", "Guide23"},
+        {70, 1, "Level_70", "Key22", "Guide24"},
         {75, 1, "Level_75", "Key28", "Guide24"},
+        {79, 1, "Level_79", "Key79", "Guide79"},
         {80, 1, "Level_80", "Key23", "Guide25"},
     };
     for (const Case& c : cases) {
@@ -189,6 +215,37 @@ TEST_F(LevelUpGuideTest, ThePageScrollsFromFourteenLines) {
         ClanGuideWindow.SetMenuLayout(0);
         EXPECT_EQ(hitCount, 25);
         EXPECT_EQ(GuideScroll.FirstLine(GuideScroll.top + 246), entries - 10) << entries;
+    }
+}
+
+TEST_F(LevelUpGuideTest, AShortPageOpenedFromAScrollingListKeepsItsLinesInPlace) {
+    WritePage("Level_15", "Key11", Lines(13));
+    player.level = 15;
+    OpenGuideList();
+    ASSERT_EQ(ClanGuideWindow.entryCount, 13);
+    ASSERT_EQ(GuideScroll.active, 1) << "thirteen entries scroll";
+    // Row 0 is the newest level, 15, whose page has thirteen lines.
+    Click(270, 91 + 5);
+    ASSERT_EQ(ClanGuideWindow.mode, 1);
+    ASSERT_EQ(ClanGuideWindow.page.lineCount, 13);
+    for (int turn = 0; turn < 3; ++turn) {
+        wheelDelta = -120;
+        pointer.Step();
+    }
+    EXPECT_EQ(ClanGuideWindow.firstLine, 0);
+    EXPECT_EQ(GuideScroll.active, 0);
+}
+
+TEST_F(LevelUpGuideTest, ARowBelowTheLastEntryOpensNothing) {
+    ClanGuideWindow.pageLevel = 0;
+    player.level = 3;
+    OpenGuideList();
+    ASSERT_EQ(ClanGuideWindow.entryCount, 3);
+    for (int row : {3, 9}) {
+        SCOPED_TRACE(row);
+        Click(270, 91 + 24 * row + 5);
+        EXPECT_EQ(ClanGuideWindow.mode, 0);
+        EXPECT_EQ(ClanGuideWindow.pageLevel, 0);
     }
 }
 

@@ -209,6 +209,7 @@ TEST_F(PartyMessagesTest, NoticesOfACharacterAreItsSpeech) {
         {&npc, 502, 0, "Welcome, traveller", true, -1},
         {&player, 501, CHAT_LINE_SHOUT, "Bob: a shout", false, CHAT_LINE_SHOUT}, // shouts stay in the log
         {nullptr, 999, 2, "Server: maintenance soon", false, 2},
+        {nullptr, 0, NOTICE_KIND_CLAN, "Hero11: evening all", false, CHAT_LINE_CLAN}, // the clan tab's lines
         {nullptr, static_cast<int32_t>(OWN_ID), 2, "own id is no other character", false, 2},
     };
     for (const Case& c : cases) {

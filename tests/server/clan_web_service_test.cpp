@@ -129,6 +129,18 @@ class ClanWebServiceTest : public TogetherTest {
         ASSERT_EQ(Join(0, 1), 1);
     }
     std::string Raw(const std::string& request);
+    // The server's copy of player i's gold, read and set under the update lock the pages run under.
+    void SetGold(int i, int32_t gold) {
+        EnterServerUpdate();
+        P(i)->nMoney = gold;
+        LeaveServerUpdate();
+    }
+    int32_t Gold(int i) {
+        EnterServerUpdate();
+        const int32_t gold = P(i)->nMoney;
+        LeaveServerUpdate();
+        return gold;
+    }
 
     testing_support::ScopedBytes<decltype(savedHost)> savedHostGuard{savedHost};
     testing_support::ScopedValue<int> savedPortGuard{savedPort};
@@ -270,6 +282,7 @@ TEST_F(ClanWebServiceTest, LeavingBanishingHandingOverAndBreakingUp) {
     EXPECT_EQ(client.Secession(Id(1), SERVER, Name(1), "Wolves"), 100) << "another's ticket";
 
     // The chief hands the clan to Hero12, then Hero12 breaks it up.
+    SetGold(0, CLAN_HAND_OVER_PRICE);
     As(1);
     EXPECT_EQ(client.LeaveClan("Wolves", Name(1), SERVER), 100) << "the ticket's player is not the chief";
     As(0);
@@ -285,6 +298,65 @@ TEST_F(ClanWebServiceTest, LeavingBanishingHandingOverAndBreakingUp) {
     EXPECT_EQ(Member(1), 0);
     As(0);
     EXPECT_EQ(client.Secession(Id(0), SERVER, Name(0), "Wolves"), 0) << "gone";
+}
+
+TEST_F(ClanWebServiceTest, TheHandOverIsPaidFromTheChiefsOwnGoldOnlyWhenTheClanChangesHands) {
+    struct Case {
+        int32_t gold;
+        const char* to; // the member named, or another player
+        int code;
+        int32_t goldAfter;
+        int newChief; // the player who is chief afterwards
+    };
+    const Case cases[] = {
+        {CLAN_HAND_OVER_PRICE - 1, "Hero12", 102, CLAN_HAND_OVER_PRICE - 1, 0},
+        {CLAN_HAND_OVER_PRICE, "Hero13", 2, CLAN_HAND_OVER_PRICE, 0}, // not a member: nothing is paid
+        {CLAN_HAND_OVER_PRICE, "Hero12", 1, 0, 1},
+        {CLAN_HAND_OVER_PRICE + 7, "Hero12", 1, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + " with " + std::to_string(c.gold));
+        ASSERT_NO_FATAL_FAILURE(FoundWolves());
+        SetGold(0, c.gold);
+        SetGold(1, 0);
+        As(0);
+        EXPECT_EQ(client.LeaveClan("Wolves", c.to, SERVER), c.code);
+        EXPECT_EQ(Gold(0), c.goldAfter);
+        EXPECT_EQ(Gold(1), 0) << "the new chief pays nothing";
+        EXPECT_EQ(Member(c.newChief), 2);
+        As(c.newChief);
+        ASSERT_EQ(client.RemoveClan(Id(c.newChief), SERVER, Name(c.newChief), "Wolves"), 1);
+    }
+}
+
+TEST_F(ClanWebServiceTest, AClanLineReachesTheClansMembersInTheGameAndNoOneElse) {
+    ASSERT_NO_FATAL_FAILURE(FoundWolves());
+    DrainAll();
+    struct Case {
+        int speaker;
+        const char* line;
+        std::vector<Notice> heard[3];
+    } cases[] = {
+        {1,
+         "/CLAN> evening all",
+         {{{NOTICE_KIND_CLAN, 0, "Hero12: evening all"}},
+          {{NOTICE_KIND_CLAN, 0, "Hero12: evening all"}},
+          {}}},
+        // Whatever name the client puts in the line, the server writes the speaker's.
+        {0,
+         "/CLAN> Hero13: hi",
+         {{{NOTICE_KIND_CLAN, 0, "Hero11: Hero13: hi"}}, {{NOTICE_KIND_CLAN, 0, "Hero11: Hero13: hi"}}, {}}},
+        // Outside a clan, or with nothing said, the line goes nowhere.
+        {2, "/CLAN> anyone?", {{}, {}, {}}},
+        {0, "/CLAN> ", {{}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(Say(c.speaker, c.line));
+        EXPECT_EQ(P(c.speaker)->szChat[0], 0) << "not said aloud";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(NoticesOf(Got(i)), c.heard[i]) << i;
+    }
 }
 
 TEST_F(ClanWebServiceTest, TheSubChiefPagesActOnlyForTheChiefInTheGame) {

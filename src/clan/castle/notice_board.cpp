@@ -118,8 +118,9 @@ void RetryMarks() {
     }
     if (ClanNoticeBoard::page != 2) return;
     for (int r = 0; r < NOTICE_BOARD_ROWS; ++r) {
-        // A row without a mark has nothing to ask the cache for: asking for its -1 would take a
-        // cache slot and start a download for a mark no clan has.
+        // Mend: a row without a mark is not asked for. Its -1 took a cache slot and started a
+        // download for a mark no clan has, again every 210 steps for each empty row, pushing the
+        // marks of real clans out of the cache.
         if (ClanNoticeBoard::listMarks[r] || ClanNoticeBoard::listMarkCodes[r] < 0) continue;
         if (++ClanNoticeBoard::listMarkRetry[r] < NOTICE_MARK_RETRY_STEPS) continue;
         ClanNoticeBoard::listMarkRetry[r] = 0;
@@ -308,7 +309,8 @@ int ClanNoticeBoard::Close() {
     frame = {};
     state = 0;
     page = 0;
-    // The gate is shared with the message boxes: one still up goes on holding the windows back.
+    // Mend: the gate is shared with the message boxes: one still up goes on holding the windows
+    // back. Cleared whole, a box the server opened over the board let the windows under it react.
     MessageBoxWindow::boxOpen = AnyMessageBoxUp();
     requestPending = 0;
     return 1;

@@ -8,8 +8,10 @@
 #include "net/connection_table.h"
 #include "server/clan_web/clan_web_tickets.h"
 #include "server/core/player_info.h"
+#include "server/core/server_hooks.h"
 #include "server/players/clan_invitations.h"
 #include "server/record/account_files.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr int REFUSED = 100;       // the ticket, account or character is not the caller's
 constexpr int LEVEL_TOO_LOW = 101; // a founder below CLAN_FOUND_LEVEL
 constexpr int NOT_STORED = 500;    // the clan file could not be written: nothing changed
+constexpr int GOLD_TOO_LOW = 102;  // the chief's own gold does not cover the hand-over
 constexpr int TRIAL_DAYS = 10;     // the windows count ten days from a clan's founding
 constexpr int64_t DAY_SECONDS = 86400;
 
@@ -348,13 +351,21 @@ sCLAN_WEB_REPLY ClanWebPages::Answer(const sCLAN_HTTP_REQUEST& r, uint32_t peer,
         if (!Plays(p, clan->chief)) return Code(REFUSED);
         const int position = ClanPosition(*clan, chname);
         if (position != 1 && position != 5) return Code(2);
+        // The chief's client pays the hand-over when this page accepts it: the server's copy of his
+        // gold pays the same, or the two counts part and the next save carries gold he spent. Paid
+        // only once the clan file holds the new chief, into his record behind the world step.
+        if (GetCarriedGoldCeiling(p) < CLAN_HAND_OVER_PRICE) return Code(GOLD_TOO_LOW);
         if (position == 5)
             clan->subChief.clear();
         else
             RemoveName(&clan->members, chname);
         clan->members.push_back(clan->chief);
         clan->chief = chname;
-        return store() ? Code(1) : Code(NOT_STORED);
+        if (!store()) return Code(NOT_STORED);
+        p->nMoney -= CLAN_HAND_OVER_PRICE;
+        OnMoneyPaid(p, CLAN_HAND_OVER_PRICE, CLAN_HAND_OVER_MONEY_REASON);
+        rsFollowShopMove(p, -CLAN_HAND_OVER_PRICE, nullptr);
+        return Code(1);
     }
     if (page == "/servermain/clansubchipupdate.asp" || page == "/servermain/clansubchiprelease.asp") {
         // The fixed ticket these pages carry is the same for every client and proves nothing: the

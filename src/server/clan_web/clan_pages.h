@@ -13,6 +13,9 @@
 
 // From this level on a character may found a clan (the server's own copy of his level counts).
 constexpr int CLAN_FOUND_LEVEL = 40;
+// What the chief pays for handing his clan to a member, from his own gold; the money hooks' reason.
+constexpr int CLAN_HAND_OVER_PRICE = 300000;
+constexpr int CLAN_HAND_OVER_MONEY_REASON = 670;
 
 struct sCLAN_WEB_REPLY {
     int status = 200;

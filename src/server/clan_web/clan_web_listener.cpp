@@ -202,3 +202,8 @@ void StopClanWebService() {
 int ClanWebServicePort() {
     return ListeningPort;
 }
+
+std::vector<std::string> ClanMatesOf(const char* character) {
+    const sCLAN* clan = ListenerThread && character ? Book.ClanOf(character) : nullptr;
+    return clan ? ClanMembersOf(*clan) : std::vector<std::string>();
+}

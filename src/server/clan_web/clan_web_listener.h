@@ -7,6 +7,9 @@
 
 #include "win32.h"
 
+#include <string>
+#include <vector>
+
 constexpr int CLAN_WEB_PEERS_MAX = 16;
 constexpr DWORD CLAN_WEB_REQUEST_MS = 5000;
 
@@ -21,3 +24,7 @@ int StartClanWebServiceAt(const char* address, int port, const char* bookPath);
 void StopClanWebService();
 // The port it listens on, 0 when off.
 int ClanWebServicePort();
+// The characters of the clan the character stands in, himself among them, by the service's own
+// clans: empty when he stands in none or the service is off. Called under the server update lock,
+// under which the pages change the clans.
+std::vector<std::string> ClanMatesOf(const char* character);

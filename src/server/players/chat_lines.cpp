@@ -2,6 +2,7 @@
 
 #include "net/connection_table.h"
 #include "protocol/chat_messages.h"
+#include "server/clan_web/clan_web_listener.h"
 #include "server/core/player_info.h"
 #include "server/log/server_logs.h"
 #include "server/players/party.h"
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,21 @@ int TakePartyLine(rsPLAYINFO* speaker, const char* line) {
     SendPartyChat(speaker->pPartyLeader, speaker);
     // Said to the party only: nothing is left for the speech around the speaker.
     speaker->szChat[0] = '\0';
+    return 1;
+}
+
+int TakeClanLine(rsPLAYINFO* speaker, const char* line) {
+    if (!speaker || !line || !StartsWith(line, CLAN_LINE_PREFIX)) return 0;
+    const char* said = line + sizeof CLAN_LINE_PREFIX - 1;
+    if (!said[0]) return 1;
+    // The clan is the service's record of it, never the client's word.
+    const std::vector<std::string> mates = ClanMatesOf(speaker->szName);
+    if (mates.empty()) return 1;
+    char text[CHAT_TEXT_MAX + 1];
+    std::snprintf(text, sizeof text, "%.32s: %s", speaker->szName, said);
+    for (const std::string& name : mates)
+        if (rsPLAYINFO* heard = PlayerNamed(name.c_str())) Tell(heard, NOTICE_KIND_CLAN, 0, text);
+    LogChatText("Clan", text);
     return 1;
 }
 

@@ -18,6 +18,9 @@ int TakeWhisperRefusal(rsPLAYINFO* refuser, const char* line);
 // The party line "//text": to the other members of the speaker's party (nowhere without a party).
 // 1 when the line was a party line, 0 otherwise.
 int TakePartyLine(rsPLAYINFO* speaker, const char* line);
+// The clan line "/CLAN> text": to every member of the speaker's clan in the game, the speaker
+// among them (nowhere when he stands in no clan). 1 when the line was a clan line, 0 otherwise.
+int TakeClanLine(rsPLAYINFO* speaker, const char* line);
 // The player leaves the game: the whispers he may still refuse are forgotten.
 void ForgetWhispersOf(const rsPLAYINFO* player);
 // The whisperers a player may still refuse (for tests).

@@ -185,8 +185,8 @@ int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
         return 1;
     }
     // Lines for someone in particular go to him alone, never to the speech around the speaker.
-    if (m.code() == MSG_CHAT &&
-        (TakeWhisperLine(p, line) || TakeWhisperRefusal(p, line) || TakePartyLine(p, line)))
+    if (m.code() == MSG_CHAT && (TakeWhisperLine(p, line) || TakeWhisperRefusal(p, line) ||
+                                 TakePartyLine(p, line) || TakeClanLine(p, line)))
         return 1;
     OnEventChat(p, line);
     if (m.code() == MSG_CHAT_WHISPER_ALL) {
