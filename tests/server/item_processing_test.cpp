@@ -148,8 +148,10 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(STONE, 2));
     }
+    // A negative amount pays nobody: the fee is the rune's, and it is still too much.
     const sCOMPOUND_MESSAGE negative = Compound(-500, STONE, STONE);
-    EXPECT_EQ(HandleCompoundRequest(player, &negative), 0) << "a negative amount is refused";
+    EXPECT_EQ(HandleCompoundRequest(player, &negative), 1);
+    EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_MONEY);
     EXPECT_EQ(player->nMoney, STONE_FEE - 1);
 }
 
@@ -163,7 +165,7 @@ TEST_F(ItemProcessingTest, TheFeeIsTheRunesWhateverTheRequestNames) {
     };
     const Case cases[] = {
         {0x03130100, 0, 1000000},       {0x03130400, 0, 1000000}, {0x03130700, 2000000, 1000000},
-        {0x03130A00, 0, 1000000},       {0x03130D00, 1, 1000000}, {0x03130200, 0, 1500000},
+        {0x03130A00, -500, 1000000},    {0x03130D00, 1, 1000000}, {0x03130200, 0, 1500000},
         {0x03130500, 0, 1500000},       {0x03130800, 1, 1500000}, {0x03130B00, 3000000, 1500000},
         {0x03130E00, 0, 1500000},       {0x03130300, 0, 2000000}, {0x03130600, 1500000, 2000000},
         {0x03130900, 1000000, 2000000}, {0x03130C00, 0, 2000000}, {0x03130F00, 0, 2000000},

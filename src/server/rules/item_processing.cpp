@@ -191,8 +191,6 @@ int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
 
 int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
     if (!player || !request) return 0;
-    // The amount comes from the client: a negative one would pay the player.
-    if (request->amount < 0) return 0;
     // Mend: the fee is the server's, by the first rune, not the amount the client names; taken as
     // sent, a request naming 0 compounded for nothing while the window showed the fee paid.
     const int32_t amount = CompoundRuneFee(request->stone.itemCode);
