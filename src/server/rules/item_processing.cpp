@@ -229,7 +229,8 @@ int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
         if (player->lpsmSock) player->lpsmSock->Send(&answer, SOCKET_SIZE, 1);
         return 1;
     };
-    // Only the window an NPC opened for him takes requests, and only its own kind.
+    // Mend: only the window an NPC opened for him takes requests, and only its own kind; the kind is
+    // the client's word otherwise, and it decides whether the work is free.
     const smUNIT* npc = GetTalkingNpc(player);
     if (!npc || npc->monsterInfo.services.socketKind != kind) return refuse(SOCKET_NO_WINDOW);
     // The level requirement and the price are the definition's, not the client's copy.
