@@ -26,9 +26,9 @@ static_assert(offsetof(sCOMPOUND_MESSAGE, amount) == 8 && offsetof(sCOMPOUND_MES
               offsetof(sCOMPOUND_MESSAGE, charm) == 2376);
 
 // The results. The client takes any result below 0 for a failure and any other for a success
-// (it pays the fee and empties the window): the refusals for too little money and for two
-// different stones go out below 0 like every other failure, or the client would count a refused
-// compound as done.
+// (it pays the fee and empties the window).
+// Mend: the refusals for too little money and for two different stones go out below 0 like every
+// other failure; sent as 134 and 135 the client would count a refused compound as done.
 enum {
     COMPOUND_DONE = 11,
     COMPOUND_ROLL_FAILED = -12, // the stone to upgrade stays; the base stone, booster and charm are used

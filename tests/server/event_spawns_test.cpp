@@ -52,6 +52,35 @@ TEST_F(EventSpawnsTest, TheHourBossHasItsPointOnlyInItsHour) {
     }
 }
 
+// Every boss of a fixed point, in its field; the hour boss asked in its hour.
+TEST_F(EventSpawnsTest, EachFixedPointBossGetsItsPointInItsField) {
+    testing_support::ScopedManualClock clock;
+    DriveLocalClock(21, 30);
+    struct Case {
+        int code, field, x, z;
+    };
+    const Case cases[] = {
+        {0x1680, 31, 34042, 36709},   {0x1830, 36, 33023, 52608},  {0x18B0, 38, -12057, 13225},
+        {0x1310, 42, -872, -45168},   {0x21D0, 43, 3443, -43199},  {0x2260, 44, 27786, -38644},
+        {0x2307, 46, -11999, -55559}, {0x2347, 48, 12736, -54227}, {0x234F, 21, 2249, 76096},
+    };
+    ServerArea* elsewhere = FieldArea(1, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ServerArea* area = FieldArea(c.field, 0, 0);
+        smUNITINFO* boss = Row("Point Boss", c.code);
+        FixedSpawnPosition point{};
+        ASSERT_EQ(GetBossSpawnPoint(area, boss, &point), 1);
+        EXPECT_EQ(point.set, 1);
+        EXPECT_EQ(point.x, c.x);
+        EXPECT_EQ(point.z, c.z);
+        // In another field the boss has no point.
+        FixedSpawnPosition none{};
+        EXPECT_EQ(GetBossSpawnPoint(elsewhere, boss, &none), 0);
+        EXPECT_EQ(none.set, 0);
+    }
+}
+
 TEST_F(EventSpawnsTest, BossPointsBelongToTheirBossAndField) {
     ServerArea* f42 = FieldArea(42, 0, 0);
     ServerArea* f49 = FieldArea(49, 0, 0);

@@ -62,6 +62,18 @@ TEST_F(ItemListsTest, AFullListRefusesNewItemsButFindsHeldOnes) {
     EXPECT_EQ(TrackItem(player.get(), kSword, 5, 7), 42);
 }
 
+// A new item goes into the last free slot the walk passed.
+TEST_F(ItemListsTest, ANewItemTakesTheLastFreeSlot) {
+    EXPECT_EQ(TrackItem(player.get(), kSword, 1, 1), PLAYER_TRACKED_ITEMS - 1);
+    EXPECT_EQ(TrackItem(player.get(), kSword, 2, 2), PLAYER_TRACKED_ITEMS - 2);
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        player->ItemTrack[i] = {static_cast<int32_t>(kSword), 1000 + i, 7};
+    player->ItemTrack[10] = {};
+    player->ItemTrack[20] = {};
+    EXPECT_EQ(TrackItem(player.get(), kSword, 3, 3), 20);
+    EXPECT_EQ(TrackItem(player.get(), kSword, 4, 4), 10);
+}
+
 TEST_F(ItemListsTest, UntrackedCodesAndTheWareHouse) {
     struct Case {
         const char* what;
@@ -191,6 +203,19 @@ TEST_F(ItemListsTest, PotionCountersCountTheTwelvePotionsOnly) {
     std::memset(player->StoreState.potionCounts, 0, sizeof player->StoreState.potionCounts);
     EXPECT_EQ(AddPotionCount(player.get(), 0x04010100, 5), 0);
     EXPECT_EQ(GetPotionCount(player.get(), 0x04010100), 0);
+}
+
+// Each of the twelve potions has its own counter: kind 0x0402 first, then 0x0401, then 0x0403, by
+// size within each.
+TEST_F(ItemListsTest, EachPotionHasItsOwnCounter) {
+    const uint32_t kinds[] = {0x04020000, 0x04010000, 0x04030000};
+    for (int row = 0; row < 3; ++row)
+        for (int size = 1; size <= 4; ++size) {
+            const uint32_t code = kinds[row] | static_cast<uint32_t>(size) << 8;
+            EXPECT_EQ(GetPotionCounterIndex(code), row * 4 + size - 1) << std::hex << code;
+        }
+    for (uint32_t code : {0x04020000u, 0x04020500u, 0x04000100u, 0x04040100u, 0x04020101u})
+        EXPECT_EQ(GetPotionCounterIndex(code), -1) << std::hex << code;
 }
 
 TEST_F(ItemListsTest, TheWatchListHoldsSixteenCodes) {

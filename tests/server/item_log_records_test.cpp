@@ -155,6 +155,27 @@ TEST_F(ItemLogTest, FiltersKeepTheRareItemsAndLargeGold) {
     EXPECT_EQ(PassesItemLogFilterB(0x05020100, 0), 1);
 }
 
+// Every always-logged category, at an index no other rule would log; filter B leaves four of them
+// to the index rules.
+TEST_F(ItemLogTest, EachAlwaysLoggedCategoryPassesItsFilters) {
+    struct Case {
+        uint32_t category;
+        int b;
+    } cases[] = {
+        {0x03050000, 1}, {0x03070000, 1}, {0x03080000, 1}, {0x03090000, 1}, {0x03100000, 1}, {0x03110000, 1},
+        {0x08010000, 0}, {0x08020000, 1}, {0x08030000, 1}, {0x08040000, 1}, {0x08060000, 1}, {0x08070000, 1},
+        {0x080A0000, 0}, {0x080B0000, 1}, {0x080C0000, 0}, {0x080F0000, 0}, {0x0A010000, 1}, {0x0A020000, 1},
+    };
+    for (const Case& c : cases) {
+        const uint32_t code = c.category | 0x0100;
+        EXPECT_EQ(PassesItemLogFilterA(code, 0), 1) << std::hex << code;
+        EXPECT_EQ(PassesItemLogFilterB(code, 0), c.b) << std::hex << code;
+    }
+    // Their neighbours are not always logged.
+    for (uint32_t code : {0x03060100u, 0x03120100u, 0x08050100u, 0x08080100u, 0x0A030100u})
+        EXPECT_EQ(PassesItemLogFilterA(code, 0), 0) << std::hex << code;
+}
+
 TEST_F(ItemLogTest, FilteredEventsAreLoggedOnlyWhenTheyPass) {
     EXPECT_EQ(LogItemEventFiltered(a.get(), static_cast<int32_t>(ITEM_LOG_GOLD_CODE), 9999, 0, 1), 0);
     EXPECT_EQ(LogItemEventFiltered(a.get(), static_cast<int32_t>(ITEM_LOG_GOLD_CODE), 10000, 0, 1), 1);

@@ -104,7 +104,9 @@ TEST_F(ItemProcessingTest, TwoDifferentStonesTakeOnlyTheMoney) {
     Hold(0x03130200, 2);
     const sCOMPOUND_MESSAGE m = Compound(300, STONE, 0x03130200);
     EXPECT_EQ(HandleCompoundRequest(player, &m), 1);
-    EXPECT_EQ(LastCompoundResult(), COMPOUND_STONES_DIFFER);
+    const int32_t result = LastCompoundResult();
+    EXPECT_EQ(result, COMPOUND_STONES_DIFFER);
+    EXPECT_LT(result, 0) << "the window takes an answer of 0 or more for a done compound";
     EXPECT_EQ(player->nMoney, 10000);
     EXPECT_EQ(ProcessingMoneySpent, STONE_FEE);
     EXPECT_TRUE(Holds(STONE, 1));
@@ -139,13 +141,17 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
         player->nMoney = STONE_FEE - 1;
         const sCOMPOUND_MESSAGE poor = Compound(0, STONE, STONE);
         EXPECT_EQ(HandleCompoundRequest(player, &poor), 1);
-        EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_MONEY);
+        const int32_t result = LastCompoundResult();
+        EXPECT_EQ(result, COMPOUND_NO_MONEY);
+        EXPECT_LT(result, 0) << "the window takes an answer of 0 or more for a done compound";
         EXPECT_EQ(player->nMoney, STONE_FEE - 1);
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(STONE, 2));
     }
+    // A negative amount pays nobody: the fee is the rune's, and it is still too much.
     const sCOMPOUND_MESSAGE negative = Compound(-500, STONE, STONE);
-    EXPECT_EQ(HandleCompoundRequest(player, &negative), 0) << "a negative amount is refused";
+    EXPECT_EQ(HandleCompoundRequest(player, &negative), 1);
+    EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_MONEY);
     EXPECT_EQ(player->nMoney, STONE_FEE - 1);
 }
 
@@ -158,8 +164,11 @@ TEST_F(ItemProcessingTest, TheFeeIsTheRunesWhateverTheRequestNames) {
         int32_t fee;
     };
     const Case cases[] = {
-        {0x03130100, 0, 1000000},       {0x03130D00, 1, 1000000},       {0x03130500, 0, 1500000},
-        {0x03130B00, 3000000, 1500000}, {0x03130900, 1000000, 2000000}, {0x03130F00, 0, 2000000},
+        {0x03130100, 0, 1000000},       {0x03130400, 0, 1000000}, {0x03130700, 2000000, 1000000},
+        {0x03130A00, -500, 1000000},    {0x03130D00, 1, 1000000}, {0x03130200, 0, 1500000},
+        {0x03130500, 0, 1500000},       {0x03130800, 1, 1500000}, {0x03130B00, 3000000, 1500000},
+        {0x03130E00, 0, 1500000},       {0x03130300, 0, 2000000}, {0x03130600, 1500000, 2000000},
+        {0x03130900, 1000000, 2000000}, {0x03130C00, 0, 2000000}, {0x03130F00, 0, 2000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rune);

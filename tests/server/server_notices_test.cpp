@@ -74,6 +74,25 @@ TEST(RelayCheckTest, TheCarriedMessageMustBeWholeAndSmall) {
     EXPECT_EQ(RelayClientState(nullptr, 0x50320130, m), 0);
 }
 
+// Each play-time rule sends its own text, byte for byte.
+TEST(PlayTimeTest, EachRuleHasItsOwnText) {
+    struct Case {
+        int text;
+        const char* bytes;
+    } cases[] = {
+        {TEXT_PLAY_1H, " 您累计在线时间已满1小时. "},
+        {TEXT_PLAY_2H, " 您累计在线时间已满2小时. "},
+        {TEXT_PLAY_3H, " 您累计在线时间已满3小时.您的游戏收益将降为1/2.请您下线休息,做适当身体活动. "},
+        {TEXT_PLAY_TIRED,
+         " 您进入疲劳游戏时间.您的游戏收益将降为1/2.请尽快下线休息,适当运动,合理安排学习生活. "},
+        {TEXT_PLAY_UNHEALTHY,
+         " 您进入不健康游戏时间.请下线休息.您的游戏收益已降为0.下线时间累计满5小时后可恢复正常. "},
+        {TEXT_NET_STATS, "> Rcv(%d) Snd(%d) ScoopRcv(%d) ScoopFail(%d) SndFail(%d) RcvFail(%d)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ServerText(c.text), c.bytes) << c.text;
+}
+
 TEST(PlayTimeTest, TheRewardFallsWithTheHoursPlayed) {
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
     auto p = std::make_unique<rsPLAYINFO>();

@@ -47,7 +47,8 @@ int TakeHello(rsPLAYINFO* link, const MessageReader& m) {
     } else if (IsInAddressList(&AdmittedLinkRanges, address)) {
         link->nLinkKind = LINK_KIND_SERVER;
     } else {
-        // An empty admitted list admits nobody: a link can grant gold and items and spawn monsters.
+        // Mend: an empty admitted list admits nobody; admitting every peer would let any address
+        // that says hello grant gold and items to players and spawn monsters.
         CloseLink(link, "its address is in no link list");
         return 1;
     }

@@ -109,8 +109,9 @@ const Booster Boosters[] = {{0x03070100, 7}, {0x03070200, 2}, {0x03070400, 5}, {
 
 // Every item of a compound request that would be taken: 0, or the answer's error. Checked whole
 // before money or any item is taken, so a refused request takes nothing and a stone the player
-// does not hold is never paid into a roll (mend: taken one by one, a refusal would keep what it
-// had taken before).
+// does not hold is never paid into a roll.
+// Mend: taken one by one, a refusal would keep the money, booster and charm it had taken before
+// while the answer reports the request refused.
 int CheckCompoundItems(rsPLAYINFO* player, const sCOMPOUND_MESSAGE& m) {
     const NamedItem booster = ItemOf(m.booster), charm = ItemOf(m.charm);
     CheckedItems checked;
@@ -190,8 +191,6 @@ int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
 
 int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
     if (!player || !request) return 0;
-    // The amount comes from the client: a negative one would pay the player.
-    if (request->amount < 0) return 0;
     // Mend: the fee is the server's, by the first rune, not the amount the client names; taken as
     // sent, a request naming 0 compounded for nothing while the window showed the fee paid.
     const int32_t amount = CompoundRuneFee(request->stone.itemCode);
@@ -230,7 +229,8 @@ int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
         if (player->lpsmSock) player->lpsmSock->Send(&answer, SOCKET_SIZE, 1);
         return 1;
     };
-    // Only the window an NPC opened for him takes requests, and only its own kind.
+    // Mend: only the window an NPC opened for him takes requests, and only its own kind; the kind is
+    // the client's word otherwise, and it decides whether the work is free.
     const smUNIT* npc = GetTalkingNpc(player);
     if (!npc || npc->monsterInfo.services.socketKind != kind) return refuse(SOCKET_NO_WINDOW);
     // The level requirement and the price are the definition's, not the client's copy.
@@ -276,8 +276,8 @@ int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
     StampGivenItem(&worked);
     TrackGivenItem(player, &worked);
     if (freedRune) GiveItemByCode(player, freedRune);
-    // The window waits for the finished item before it clears and closes: a done request is
-    // answered too (mend; left unanswered, the window would hold its items for good).
+    // Mend: the window waits for the finished item before it clears and closes; left unanswered, a
+    // done request would hold the window's items for good.
     auto answer = std::make_unique<sSOCKET_MESSAGE>(MakeSocketResult(*request, SOCKET_DONE));
     answer->main = sITEM{};
     answer->main.itemCode = worked.code;
