@@ -170,7 +170,8 @@ int IsPlayerDamageAllowed(const rsPLAYINFO* player) {
 smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttackRecord* target,
                               AreaAttackRecord* area) {
     PlayerAttackValues* server = AttackValuesOf(player);
-    // The attacker and its field are the connection's, whatever the message says.
+    // Mend: a message naming another attacker or field struck as that player, or the monsters of an
+    // area its player is not in; the attacker and its field are the connection's.
     Put32(message, AREA_ATTACKER, player->dwSerial);
     Put16(message, AREA_FIELD, static_cast<int16_t>(player->nField));
     if (Get16(message, AREA_ATTACK_MIN) > server->attackMin ||
@@ -180,7 +181,8 @@ smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttack
         Put16(message, AREA_ATTACK_MAX, server->attackMax);
         Put16(message, AREA_CRITICAL, server->critical);
     }
-    // The two further power values are held to the server's attack power the same way.
+    // Mend: the two further power values the skills read went unchecked, so a client claimed any
+    // damage through them; they are held to the server's attack power the same way.
     if (Get16(message, AREA_POWER_A) > server->attackMin) Put16(message, AREA_POWER_A, server->attackMin);
     if (Get16(message, AREA_POWER_B) > server->attackMax) Put16(message, AREA_POWER_B, server->attackMax);
 
