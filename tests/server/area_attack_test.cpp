@@ -493,6 +493,15 @@ TEST_F(AreaAttackTest, OnlyAdministratorsAreToldTotalsAndTraces) {
         EXPECT_STREQ(reinterpret_cast<const char*>(got[1].data() + 16),
                      "> Attack ( RangeForceOrb + 80 ) (80)");
     }
+    // A trace is the text a 256-byte buffer holds, 255 bytes, counted whole in the size word.
+    p->nAdminLevel = 3;
+    const std::string longLine(300, 'x');
+    EXPECT_EQ(SendAdminTrace(p, longLine.c_str()), 1);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{MSG_NOTICE_TEXT});
+    EXPECT_EQ(reinterpret_cast<const char*>(got[0].data() + 16), longLine.substr(0, 255));
+    EXPECT_EQ(Word(got[0], 0), 255u + 32u);
+    EXPECT_EQ(got[0].size(), 255u + 32u);
     // An ordinary player's area attack brings it no total.
     p->nAdminLevel = 0;
     std::vector<uint8_t> m = Message(0);
