@@ -3,6 +3,7 @@
 // TerminateThread never kills (see win32_thread.h).
 #include "blocked_calls.h"
 #include "handle_object.h"
+#include "thread_faults.h"
 #include "win32_thread.h"
 
 #include <atomic>
@@ -22,6 +23,7 @@
 namespace {
 
 std::atomic<DWORD> g_nextThreadId{1};
+thread_local int t_refusedCreations = 0;
 
 // Other parts of the layer (sockets, cross-thread messages) release what an abandoned thread holds.
 constexpr int kMaxHooks = 8;
@@ -174,6 +176,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_ROUTINE 
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (t_refusedCreations > 0) {
+        --t_refusedCreations;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     auto record = std::make_shared<ThreadRecord>();
     record->id = g_nextThreadId.fetch_add(1);
     record->proc = proc;
@@ -195,6 +202,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_ROUTINE 
     }
     if (threadId) *threadId = record->id;
     return plat::RegisterHandle(std::make_shared<ThreadObject>(record));
+}
+
+void plat::FailThreadCreations(int count) {
+    t_refusedCreations = count > 0 ? count : 0;
 }
 
 void ExitThread(DWORD code) {

@@ -293,6 +293,107 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
 }
 
+// Every pair of skill number and class that the two orb rules and the draining effects leave out
+// (class 0: any class); the same skill of a class the rule does not name keeps its bonus or heal.
+struct LeftOut {
+    int skill, classCode;
+};
+const LeftOut RangeOrbLeftOut[] = {{42, 3}, {58, 3}, {61, 2}, {61, 7}, {77, 8},  {92, 8},
+                                   {44, 5}, {44, 4}, {75, 5}, {91, 5}, {192, 0}, {193, 0}};
+const LeftOut SingleOrbLeftOut[] = {{45, 1}, {61, 2}, {61, 7}, {42, 3}, {77, 8}, {192, 0}, {193, 0}};
+const LeftOut DrainLeftOut[] = {{44, 1},  {44, 10}, {77, 2},  {75, 2},  {60, 8},  {90, 3},
+                                {92, 1},  {92, 5},  {74, 3},  {74, 7},  {74, 10}, {76, 7},
+                                {28, 10}, {27, 10}, {42, 10}, {43, 10}, {192, 0}, {193, 0}};
+
+template <size_t N> int ClassNotLeftOut(const LeftOut (&rows)[N], int skill) {
+    for (int classCode = 1; classCode <= 10; ++classCode) {
+        bool named = false;
+        for (const LeftOut& r : rows)
+            named = named || (r.skill == skill && r.classCode == classCode);
+        if (!named) return classCode;
+    }
+    return 0;
+}
+
+TEST_F(AreaAttackTest, EveryPairTheOrbsAndTheDrainsLeaveOutGetsNothing) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* m = Monster();
+    p->CharInfo.strength = 50;
+    ScopedValue clock(dwServerClock, 100000);
+    PlayerAttackValues* a = AttackValuesOf(p);
+    const auto rangeBonus = [&](int skill, int classCode) {
+        p->CharInfo.classCode = classCode;
+        a->orbCode = 0x03063000;
+        a->orbEnd = dwServerTick + 10000;
+        a->orbBonus = 30;
+        AreaAttackRecord record = {};
+        return AddRangeForceOrbBonus(p, nullptr, &record, skill, 200, 300) ? record.damage : 0;
+    };
+    const auto singleBonus = [&](int skill, int classCode) {
+        p->CharInfo.classCode = classCode;
+        a->orbCode = 0x03060C00;
+        a->orbEnd = dwServerTick + 10000;
+        a->orbBonus = 30;
+        TargetAttackRecord record = {};
+        return AddForceOrbBonus(p, nullptr, &record, skill, 200, 300) ? record.damage : 0;
+    };
+    for (const LeftOut& r : RangeOrbLeftOut) {
+        SCOPED_TRACE(testing::Message() << "range orb, skill " << r.skill << " class " << r.classCode);
+        EXPECT_EQ(rangeBonus(r.skill, r.classCode ? r.classCode : 9), 0);
+        if (r.classCode) EXPECT_GT(rangeBonus(r.skill, ClassNotLeftOut(RangeOrbLeftOut, r.skill)), 0);
+    }
+    for (const LeftOut& r : SingleOrbLeftOut) {
+        SCOPED_TRACE(testing::Message() << "single orb, skill " << r.skill << " class " << r.classCode);
+        EXPECT_EQ(singleBonus(r.skill, r.classCode ? r.classCode : 9), 0);
+        if (r.classCode) EXPECT_GT(singleBonus(r.skill, ClassNotLeftOut(SingleOrbLeftOut, r.skill)), 0);
+    }
+    a->vampiricEnd = dwServerClock + 600;
+    for (const LeftOut& r : DrainLeftOut) {
+        SCOPED_TRACE(testing::Message() << "drain, skill " << r.skill << " class " << r.classCode);
+        p->CharInfo.classCode = r.classCode ? r.classCode : 9;
+        ApplyVampiricEffects(p, m, 3, 100, r.skill);
+        EXPECT_TRUE(CodesBeforeMark(cl).empty());
+        if (!r.classCode) continue;
+        p->CharInfo.classCode = ClassNotLeftOut(DrainLeftOut, r.skill);
+        ApplyVampiricEffects(p, m, 3, 100, r.skill);
+        EXPECT_EQ(CodesBeforeMark(cl), std::vector<uint32_t>{MSG_RECOVERY_4});
+    }
+}
+
+// Each orb of the two percentage tables adds its share of the average attack (250 here).
+TEST_F(AreaAttackTest, EachOrbAddsItsShareOfTheAverageAttack) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    p->CharInfo.classCode = 1;
+    PlayerAttackValues* a = AttackValuesOf(p);
+    struct Case {
+        int32_t code;
+        bool area;
+        int damage;
+    };
+    const Case cases[] = {
+        {0x03062B00, true, 25},  {0x03062C00, true, 25},  {0x03062D00, true, 25},  {0x03062E00, true, 25},
+        {0x03062F00, true, 37},  {0x03063300, true, 37},  {0x03063400, true, 37},  {0x03063500, true, 37},
+        {0x03063000, true, 50},  {0x03063100, true, 0},   {0x03060700, false, 25}, {0x03060800, false, 25},
+        {0x03060900, false, 25}, {0x03060A00, false, 25}, {0x03060B00, false, 37}, {0x03060C00, false, 50},
+        {0x03060D00, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        a->orbCode = c.code;
+        a->orbEnd = dwServerTick + 10000;
+        a->orbBonus = 0;
+        AreaAttackRecord area = {};
+        TargetAttackRecord target = {};
+        if (c.area)
+            AddRangeForceOrbBonus(p, nullptr, &area, 0, 200, 300);
+        else
+            AddForceOrbBonus(p, nullptr, &target, 0, 200, 300);
+        EXPECT_EQ(c.area ? area.damage : target.damage, c.damage);
+    }
+}
+
 TEST_F(AreaAttackTest, TheDrainCountsTheMainTargetAmongTheHits) {
     Client cl;
     rsPLAYINFO* p = Player(cl, kSerial);
@@ -392,6 +493,15 @@ TEST_F(AreaAttackTest, OnlyAdministratorsAreToldTotalsAndTraces) {
         EXPECT_STREQ(reinterpret_cast<const char*>(got[1].data() + 16),
                      "> Attack ( RangeForceOrb + 80 ) (80)");
     }
+    // A trace is the text a 256-byte buffer holds, 255 bytes, counted whole in the size word.
+    p->nAdminLevel = 3;
+    const std::string longLine(300, 'x');
+    EXPECT_EQ(SendAdminTrace(p, longLine.c_str()), 1);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{MSG_NOTICE_TEXT});
+    EXPECT_EQ(reinterpret_cast<const char*>(got[0].data() + 16), longLine.substr(0, 255));
+    EXPECT_EQ(Word(got[0], 0), 255u + 32u);
+    EXPECT_EQ(got[0].size(), 255u + 32u);
     // An ordinary player's area attack brings it no total.
     p->nAdminLevel = 0;
     std::vector<uint8_t> m = Message(0);

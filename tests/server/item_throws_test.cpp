@@ -128,9 +128,10 @@ class ItemThrowTest : public CombatTest {
         return sum;
     }
 
-    // The picker reaches for what lies in the slot, as his client asks for it.
-    bool PickUp(const GroundItemSlot& s) {
-        return Send(*picker,
+    // The picker (or another player) reaches for what lies in the slot, as his client asks for it.
+    bool PickUp(const GroundItemSlot& s) { return PickUpBy(*picker, s); }
+    bool PickUpBy(ScriptedClient& client, const GroundItemSlot& s) {
+        return Send(client,
                     ScriptedClient::Build(PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED,
                                           {0, s.x * 256, s.y * 256, s.z * 256, s.holder.item.specClass}));
     }
@@ -205,6 +206,51 @@ TEST_F(ItemThrowTest, AThrowLandsOnlyWhatThePlayerHolds) {
         Drain(qc);
         Drain(pc);
         // What the case moved goes back for the next.
+        p->nMoney = 1000;
+        q->nMoney = 0;
+        std::memset(q->ItemTrack, 0, sizeof q->ItemTrack);
+    }
+}
+
+// Two players whose clients both show the item reach for it at once: the first request takes it,
+// the second finds nothing, and neither the item nor its gold is doubled.
+TEST_F(ItemThrowTest, TwoPlayersReachingForOneItemTakeItOnce) {
+    const sITEMINFO axe = Item(AXE, 551);
+    struct Case {
+        const char* what;
+        sITEMINFO item;
+    };
+    const Case cases[] = {{"an axe", axe}, {"gold", Gold(300)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.item.code != ITEM_CODE_GOLD) TrackGivenItem(p, &c.item);
+        const sITEM_THROW_NOTICE notice = Notice(c.item);
+        ASSERT_TRUE(Send(*thrower, notice));
+        sITEM_THROW_NOTICE answer;
+        const std::vector<Message> answers = Drain(pc);
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(ReadMessage(answers[0].data(), static_cast<int>(answers[0].size()), &answer));
+        ASSERT_TRUE(Send(*thrower, Throw(c.item, answer)));
+        ASSERT_EQ(Ground().size(), 1u);
+        const GroundItemSlot lying = *Ground()[0];
+        const int64_t goldBefore = GoldEverywhere();
+        const int32_t throwerGold = p->nMoney;
+        Drain(pc);
+        Drain(qc);
+        ASSERT_TRUE(PickUpBy(*picker, lying));
+        ASSERT_TRUE(PickUpBy(*thrower, lying));
+        EXPECT_TRUE(Ground().empty());
+        EXPECT_EQ(GoldEverywhere(), goldBefore);
+        EXPECT_EQ(p->nMoney, throwerGold) << "the second reach takes nothing";
+        if (c.item.code == ITEM_CODE_GOLD) {
+            EXPECT_EQ(q->nMoney, 300);
+        } else {
+            EXPECT_EQ(Copies(c.item), 1);
+            EXPECT_GE(FindCarriedItem(q, c.item.code, c.item.serial, c.item.checksum), 0);
+        }
+        for (const Message& m : Drain(pc))
+            EXPECT_NE(CodeOf(m), MSG_ITEM_RECEIVED) << "nothing is handed to the second";
+        Drain(qc);
         p->nMoney = 1000;
         q->nMoney = 0;
         std::memset(q->ItemTrack, 0, sizeof q->ItemTrack);

@@ -269,7 +269,8 @@ TEST_F(AreaTest, TheGameHourRunsFromTheClockBase) {
 }
 
 TEST_F(AreaTest, SmallLookups) {
-    for (int32_t code : {0x18B0, 0x2357, 0x234F})
+    // The ten bosses the boss log names, every one of them.
+    for (int32_t code : {0x18B0, 0x1600, 0x1680, 0x1830, 0x21D0, 0x2260, 0x2307, 0x2347, 0x234F, 0x2357})
         EXPECT_EQ(IsLoggedBossCode(code), 1) << code;
     for (int32_t code : {0, 0x18B1, 0x2350})
         EXPECT_EQ(IsLoggedBossCode(code), 0) << code;

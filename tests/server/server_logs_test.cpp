@@ -19,6 +19,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -244,9 +245,13 @@ TEST_F(ServerLogsTest, TheCastleLogsTheCheckOfASiegeAndItsSettings) {
 TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
     ASSERT_EQ(MakeServerLogFolders(), 1);
     sDEATH_PENALTY death = {1, 3};
-    player->CharInfo.level = 29;
-    EXPECT_EQ(WriteDeathLog(player.get(), &death, ""), 0);
-    EXPECT_EQ(WriteSummonErrorLog(player.get()), 0);
+    // The death and summon-error logs name players of level 30 and above only.
+    for (const auto& [level, written] : {std::pair{29, 0}, std::pair{30, 1}}) {
+        SCOPED_TRACE(level);
+        player->CharInfo.level = level;
+        EXPECT_EQ(WriteDeathLog(player.get(), &death, ""), written);
+        EXPECT_EQ(WriteSummonErrorLog(player.get()), written);
+    }
     EXPECT_EQ(WriteLevelGiftLog(player.get()), 1);
     player->lpsmSock = nullptr;
     EXPECT_EQ(WriteLevelGiftLog(player.get()), 0);

@@ -16,6 +16,7 @@
 #include "net/server_links.h"
 #include "net/server_mode.h"
 #include "platform/blocked_calls.h"
+#include "platform/thread_faults.h"
 #include "support/scripted_client.h"
 
 #include <csignal>
@@ -250,6 +251,22 @@ TEST_F(ServerLoopTest, TheTickCountWrapStartsTheShutdownCountdown) {
     EXPECT_EQ(dwServerTick, 0x10u);
     EXPECT_EQ(AtomicGet(bShutdownStarted), 1);
     EXPECT_EQ(StartShutdownCountdown(), 0); // one countdown only
+}
+
+// The system can refuse the countdown its thread: no countdown runs then, so nothing may turn
+// players away as if one did, and the operator can ask for the shutdown again.
+TEST_F(ServerLoopTest, AShutdownWhoseCountdownCannotStartTurnsNobodyAwayAndCanBeAskedForAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    testing_support::OnExit refusalsEnd([] { plat::FailThreadCreations(0); });
+    plat::FailThreadCreations(1);
+    SendMessageA(ServerWindow, WM_COMMAND, SERVER_CMD_SHUTDOWN, 0);
+    EXPECT_EQ(AtomicGet(bShutdownStarted), 0);
+    EXPECT_EQ(AtomicGet(nShutdownMinutes), 0);
+    Client player = Join();
+    EXPECT_NE(PlayerOf(player), nullptr);
+    SendMessageA(ServerWindow, WM_COMMAND, SERVER_CMD_SHUTDOWN, 0);
+    EXPECT_EQ(AtomicGet(bShutdownStarted), 1);
+    EXPECT_EQ(StartShutdownCountdown(), 0); // it runs now: one countdown only
 }
 
 TEST_F(ServerLoopTest, ExitWaitsForARunningUpdateThenNoStepRunsAndSocketsAreStillServed) {

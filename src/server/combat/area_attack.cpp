@@ -13,6 +13,7 @@
 #include "units/unit.h"
 #include "server/combat/combat_rules.h"
 #include "protocol/attack_messages.h"
+#include "protocol/chat_messages.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -42,9 +43,6 @@ constexpr int GUARDED_SKILL = 43;
 constexpr int DEFAULT_RADIUS = 200;
 constexpr int RECORD_RANGE = 4096;
 constexpr int TRACE_TEXT_SIZE = 256;
-constexpr int TRACE_HEADER = 16;
-// The text of a trace ends before the last 16 bytes of its buffer: the size word counts them.
-constexpr int TRACE_TEXT_MAX = TRACE_TEXT_SIZE - TRACE_HEADER - 1;
 
 bool Connected(const rsPLAYINFO* player) {
     return player && player->lpsmSock;
@@ -57,15 +55,15 @@ void SendDrainRecovery(rsPLAYINFO* player, uint32_t code, int32_t amount) {
     player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
-// A trace line to the player's own connection, whatever its administrator level.
+// A trace line to the player's own connection, whatever its administrator level: the text as a
+// 256-byte buffer holds it.
 int TransmitTrace(rsPLAYINFO* player, const char* text) {
     if (!Connected(player) || !text) return 0;
-    uint8_t m[TRACE_TEXT_SIZE] = {};
-    const int length = static_cast<int>(strnlen(text, TRACE_TEXT_MAX));
-    std::memcpy(m + TRACE_HEADER, text, length);
-    Put32(m, 0, length + 32 < TRACE_TEXT_SIZE ? length + 32 : TRACE_TEXT_SIZE);
-    Put32(m, 4, static_cast<int32_t>(MSG_NOTICE_TEXT));
-    player->lpsmSock->Transmit(m, Get32(m, 0), 1);
+    char line[TRACE_TEXT_SIZE];
+    std::snprintf(line, sizeof line, "%s", text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, 0, 0, line);
+    player->lpsmSock->Transmit(m, size, 1);
     return 1;
 }
 
@@ -170,7 +168,8 @@ int IsPlayerDamageAllowed(const rsPLAYINFO* player) {
 smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttackRecord* target,
                               AreaAttackRecord* area) {
     PlayerAttackValues* server = AttackValuesOf(player);
-    // The attacker and its field are the connection's, whatever the message says.
+    // Mend: a message naming another attacker or field struck as that player, or the monsters of an
+    // area its player is not in; the attacker and its field are the connection's.
     Put32(message, AREA_ATTACKER, player->dwSerial);
     Put16(message, AREA_FIELD, static_cast<int16_t>(player->nField));
     if (Get16(message, AREA_ATTACK_MIN) > server->attackMin ||
@@ -180,7 +179,8 @@ smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttack
         Put16(message, AREA_ATTACK_MAX, server->attackMax);
         Put16(message, AREA_CRITICAL, server->critical);
     }
-    // The two further power values are held to the server's attack power the same way.
+    // Mend: the two further power values the skills read went unchecked, so a client claimed any
+    // damage through them; they are held to the server's attack power the same way.
     if (Get16(message, AREA_POWER_A) > server->attackMin) Put16(message, AREA_POWER_A, server->attackMin);
     if (Get16(message, AREA_POWER_B) > server->attackMax) Put16(message, AREA_POWER_B, server->attackMax);
 

@@ -237,6 +237,11 @@ int StartShutdownCountdown() {
     AtomicSet(nShutdownMinutes, static_cast<int>(SHUTDOWN_COUNTDOWN_MS / 60000));
     CountdownThread = CreateThread(nullptr, 0, ShutdownCountdownThread, nullptr, 0, nullptr);
     if (!CountdownThread) {
+        // Mend: without its thread no countdown runs and nothing would ever stop the server, yet
+        // the flag left set would turn every new player away for good; it goes back down so the
+        // server keeps admitting players and the shutdown can be asked for again.
+        AtomicSet(bShutdownStarted, 0);
+        AtomicSet(nShutdownMinutes, 0);
         Logger::Instance()->Log(LOG_ERROR, "server: the shutdown countdown could not be started");
         return 0;
     }

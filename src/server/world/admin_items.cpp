@@ -36,7 +36,8 @@ bool MakeCommandItem(ItemHolder* holder, const char* text) {
 
 int CreateItemForAdmin(rsPLAYINFO* requester, rsPLAYINFO* target, const char* text) {
     ResetItemRollSettings();
-    // Every form needs an administrator: an item file named by "@" is no exception.
+    // Mend: with "@" any player, whatever his level, made the item of a file: items out of nothing.
+    // Every form needs an administrator.
     if (!requester || !text || requester->nAdminLevel < ADMIN_ITEM_LEVEL) return 0;
     ItemHolder* holder = static_cast<ItemHolder*>(std::calloc(1, sizeof(ItemHolder)));
     if (!holder) return 0;
@@ -65,12 +66,12 @@ int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int po
     std::memset(&holder, 0, sizeof holder);
     MakeItemFromDefinition(&holder.item, def, 0);
     holder.state = 1;
-    // The rules' own 15-bit sequence, as every roll of the server. A potion maximum of 0 or below
-    // gives one potion rather than a division by zero.
+    // The rules' own 15-bit sequence, as every roll of the server.
+    // Mend: a potion maximum of 0 or below divided by zero; it gives one potion.
     if ((holder.item.code >> 16) == POTION_KIND)
         holder.item.count = (potionMax > 0 ? win_rand() % potionMax : 0) + 1;
-    // The definition's roll gives only gold and potions an identity; picked up without one, the
-    // item would be refused by the client and followed by no list (mend).
+    // Mend: the definition's roll gives only gold and potions an identity; picked up without one,
+    // the item was refused by the client and followed by no list.
     StampGivenItem(&holder.item);
     if (GroundItemSlot* slot = AddGroundItem(area, &holder, x >> 8, y >> 8, z >> 8, 1))
         slot->appearTime += GROUND_ITEM_SHOW_DELAY_MS;

@@ -25,8 +25,9 @@ constexpr int TAX_HOUR = 23;
 constexpr int WEAKEN_C_NIGHT_END = 6;
 constexpr int WEAKEN_C_DAY_START = 12, WEAKEN_C_DAY_END = 17;
 
-// A window that ends where it starts holds no hour: an unset window (0, 0) announces nothing,
-// rather than an event starting and ending at every midnight. A night window such as [22, 2) is
+// Mend: a window that ends where it starts holds no hour, yet its start and end texts would go out
+// at its hour; every unset window (0, 0) told the players "the event is over" at each midnight of
+// a server that runs no event. Such a window announces nothing. A night window such as [22, 2) is
 // one: its start is announced on its own day and its end on the day it reaches.
 bool IsWindow(const EventWindow& w) {
     return w.start != w.end;

@@ -129,7 +129,9 @@ int RemoveGroundItemAt(ServerArea* area, int x, int y, int z) {
 int RemoveGroundItem(ServerArea*, GroundItemSlot* slot) {
     if (!slot) return 1;
     slot->inUse = 0;
-    // The client finds its item by x and z where its row has them.
+    // Mend: x, y, z written from +8 put y and a word of no meaning where the client reads its two
+    // keys (+12 and +20), so no client ever closed a removed item; they go from +12, x and z where
+    // the client finds them.
     const sGROUND_ITEM_GONE message = MakeGroundItemGone(slot->x * 256, slot->y * 256, slot->z * 256);
     if (!PlayerTable) return 1;
     for (int i = 0; i < PlayerCapacity; ++i) {
