@@ -4,6 +4,8 @@
 #include "combat_fixture.h"
 
 #include "messages/skill_requests.h"
+#include "protocol/attack_messages.h"
+#include "server/combat/skill_evaluation.h"
 #include "messages/unit_world_messages.h"
 #include "protocol/skill_cast_word.h"
 #include "server/rules/castle_siege.h"
@@ -81,7 +83,7 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
         std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
         t->CharInfo.resist[c.resistIndex] = static_cast<int16_t>(c.resist);
         AreaAttackRecord r = ToTarget(c.kind, c.damage);
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
         std::vector<std::vector<BYTE>> got;
         const std::vector<int> hits = Hits(&got);
         if (c.want == -2) {
@@ -100,7 +102,7 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     // A target of another field is no target.
     t->nField = kCombatField + 1;
     AreaAttackRecord r = ToTarget(0, 500);
-    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0);
     EXPECT_TRUE(Hits().empty());
 }
 
@@ -117,8 +119,57 @@ TEST_F(WidePlayerTableTest, AnAreaAttackReachesATargetInAnySlot) {
         t = MoveToSlot(ct, slot);
         ASSERT_NE(t, nullptr);
         AreaAttackRecord r = ToTarget(101, 500);
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
         EXPECT_EQ(Hits(), std::vector<int>{100});
+    }
+}
+
+// The critical of an area skill on players is rolled against the critical value of the message, as
+// on monsters: a client that claims less than the server allows gets no more.
+TEST_F(PlayerDamageTest, AnAreaCriticalOnPlayersIsRolledAgainstTheMessagesCriticalValue) {
+    ScopedValue<SkillRollFn> roll(SkillRoll, [](int, int b) { return b; });
+    a->CharInfo.classCode = 1;
+    const uint32_t code = GetCastSkillCode(1, 76);
+    a->RecordState.skillLevels[GetSkillRow(1, code)] = 1;
+    PlayerAttackValues* server = AttackValuesOf(a);
+    server->attackMin = 100;
+    server->attackMax = 150;
+    server->critical = 70;
+    const int plain = skill_eval::ValuesOf(1, 76, 0).pairMax / 5;
+    const int critical = skill_eval::ValuesOf(1, 76, 0).pairMax * 170 / 100 / 5;
+    ASSERT_NE(plain, critical);
+    struct Case {
+        const char* what;
+        int16_t messageCritical;
+        bool crits; // some of twenty attacks hit with the critical damage
+    };
+    const Case cases[] = {
+        {"a message's critical below the server's", -100, false},
+        {"a message's critical at the server's", 70, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScopedRandState rand(7);
+        int crits = 0;
+        for (int i = 0; i < 20; ++i) {
+            sAREA_ATTACK m = MakeAreaAttack();
+            m.head.size = AreaAttackSize(1);
+            m.attackMin = 100;
+            m.attackMax = 150;
+            m.critical = c.messageCritical;
+            m.attackCode = 76 | (1 << 8);
+            m.x = t->x;
+            m.y = t->y;
+            m.z = t->z;
+            m.count = 1;
+            m.targets[0] = kTarget;
+            ASSERT_EQ(HandleAreaAttack(a, reinterpret_cast<uint8_t*>(&m)), 1);
+            const std::vector<int> hits = Hits();
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_TRUE(hits[0] == plain || hits[0] == critical) << hits[0];
+            crits += hits[0] == critical;
+        }
+        EXPECT_EQ(crits > 0, c.crits) << crits;
     }
 }
 
@@ -144,7 +195,7 @@ TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
         t->CharInfo.resist[0] = static_cast<int16_t>(c.organic);
         AreaAttackRecord r = ToTarget(c.kind, c.damage);
         r.radius = c.radius;
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue, 0), 1);
         std::vector<std::vector<BYTE>> got;
         ASSERT_EQ(Hits(&got), std::vector<int>{c.wantDamage});
         EXPECT_EQ(static_cast<int16_t>(Word(got[0], 44) & 0xFFFF), c.wantStatus);
@@ -155,7 +206,7 @@ TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
     t->CharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
     t->CharInfo.resist[4] = 50;
     AreaAttackRecord r = ToTarget(103, 100);
-    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0);
     EXPECT_EQ(Hits(), std::vector<int>{28}); // 150 less 5 % is 143
     t->CharInfo.unitSubtype = 0;
 }

@@ -138,9 +138,8 @@ bool Listed(const AreaAttackRecord* area, int32_t serial) {
 }
 
 // The damage bonuses of the attacker's class on a player of a race (classes 1 to 6).
-int ClassBonus(rsPLAYINFO* a, rsPLAYINFO* t, int skill, int level, int v) {
+int ClassBonus(rsPLAYINFO* a, rsPLAYINFO* t, int skill, int level, int critical, int v) {
     const int race = t->CharInfo.unitSubtype;
-    const int critical = AttackValuesOf(a)->critical;
     switch (a->CharInfo.classCode) {
     case 1:
         if ((skill == 76 || skill == 92) && Roll() < GetPlayerCriticalChance(a, t, critical)) {
@@ -191,7 +190,8 @@ ScoreRow* SiegeScores() {
 
 } // namespace
 
-int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue) {
+int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue,
+                             int critical) {
     if (!attacker || !area || areaNumber < 0 || areaNumber >= SERVER_AREA_COUNT || !AreaTable) return 0;
     if (!AreaTable[areaNumber].stage) return 0;
     if (attacker->bHidden && attacker->nAdminLevel < 4) return 0;
@@ -233,7 +233,7 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
                 if (c.unitSubtype == UNIT_SUBTYPE_UNDEAD) v += v / 2;
                 v = Resist(v, c.resist[RESIST_LIGHTNING] / 10);
             }
-            v = ClassBonus(attacker, t, skill, level, v);
+            v = ClassBonus(attacker, t, skill, level, critical, v);
             if (v > 0) {
                 ApplyPlayerDamage(attacker, t, v / 5, HIT_FLAGS, 0, 0);
                 TraceTo(attacker, ">%s Rated range attack ( %d %d %d %d )", t->szName, damage, e, v, v);
