@@ -34,18 +34,20 @@ int Skill(int number, int level, int n = 0) {
 class SingleSkillTest : public SkillEvaluationTest {
   protected:
     void Fill(const Attack& a, int damage) {
-        std::memset(message, 0, sizeof message);
-        Put32(message, 16, 5001);
-        Put16(message, 40, a.aMin);
-        Put16(message, 42, a.aMax);
-        Put16(message, 44, a.mMin);
-        Put16(message, 46, a.mMax);
-        Put16(message, 48, a.critical);
-        Put16(message, 50, a.stat);
-        Put32(message, 52, a.skill);
-        Put32(message, 56, a.clock);
-        Put16(message, 64, a.hitNumber);
-        Put32(message, 68, a.weapon);
+        // The message as the client builds it.
+        sATTACK m = MakeAttack();
+        m.target = 5001;
+        m.attackMin = static_cast<int16_t>(a.aMin);
+        m.attackMax = static_cast<int16_t>(a.aMax);
+        m.damage[0] = static_cast<int16_t>(a.mMin);
+        m.damage[1] = static_cast<int16_t>(a.mMax);
+        m.critical = static_cast<int16_t>(a.critical);
+        m.classStat = static_cast<int16_t>(a.stat);
+        m.skill = a.skill;
+        m.clock = a.clock;
+        m.skillMode = static_cast<int16_t>(a.hitNumber);
+        m.weaponCode = a.weapon;
+        std::memcpy(message, &m, sizeof m);
         record = TargetAttackRecord{};
         record.damage = damage;
     }
