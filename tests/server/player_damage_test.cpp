@@ -104,6 +104,44 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     AreaAttackRecord r = ToTarget(0, 500);
     ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0);
     EXPECT_TRUE(Hits().empty());
+    t->nField = kCombatField;
+}
+
+// Mend: the listed players were hit wherever they stood in the field. A listed player is hit only
+// within the reach of the attack's centre that holds for monsters: its radius and 60 units across,
+// 100 units up or down.
+TEST_F(PlayerDamageTest, AListedPlayerBeyondTheAttacksReachIsNoTarget) {
+    struct Case {
+        const char* what;
+        int dx, dy, dz; // whole units from the centre
+        bool hit;
+    };
+    const Case cases[] = {
+        {"at the centre", 0, 0, 0, true},
+        {"at the edge of the reach", 260, 0, 0, true},
+        {"a unit beyond it", 261, 0, 0, false},
+        {"diagonally within it", 183, 0, 183, true},
+        {"diagonally beyond it", 184, 0, 184, false},
+        {"100 units up", 0, 100, 0, true},
+        {"101 units up", 0, 101, 0, false},
+        {"across the field", 900, 0, 900, false},
+    };
+    const int x = t->x, y = t->y, z = t->z;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->x = x;
+        t->y = y;
+        t->z = z;
+        AreaAttackRecord r = ToTarget(101, 500); // centred where the target stands; radius 200
+        t->x = x + c.dx * 256;
+        t->y = y + c.dy * 256;
+        t->z = z + c.dz * 256;
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
+        EXPECT_EQ(Hits(), c.hit ? std::vector<int>{100} : std::vector<int>{});
+    }
+    t->x = x;
+    t->y = y;
+    t->z = z;
 }
 
 // Mend: an area attack on players looked at the first 64 slots only. On a table of 128, a target in

@@ -131,6 +131,14 @@ int SendEvaded(rsPLAYINFO* attacker, rsPLAYINFO* target, int32_t kind) {
     return 0;
 }
 
+// The target stands within the reach of the attack's centre, measured as for monsters: in whole
+// units, 100 up or down and the squared reach across.
+bool InReach(const AreaAttackRecord* area, const rsPLAYINFO* t, int64_t reach2) {
+    const int64_t dx = (area->x >> 8) - (t->x >> 8), dz = (area->z >> 8) - (t->z >> 8);
+    const int64_t dy = (area->y >> 8) - (t->y >> 8);
+    return dy <= 100 && dy >= -100 && dx * dx + dz * dz <= reach2;
+}
+
 bool Listed(const AreaAttackRecord* area, int32_t serial) {
     for (int i = 0; i < area->count && i < AREA_ATTACK_TARGETS; ++i)
         if (area->targets[i] == serial) return true;
@@ -198,15 +206,19 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
     if (!IsPlayerNearPoint(area->x, area->y, area->z, attacker)) return 0;
     const int level = LevelIndex(skillValue);
     const int skill = skillValue & 0xFF;
+    const int64_t reach = static_cast<int64_t>(area->radius) + 60;
     // Mend: the candidates were the first 64 slots, the table's size where these rules were made; a
     // player in any slot past them was never hit. Every slot of the table is a candidate.
     const int slots = PlayerTable ? PlayerCapacity : 0;
     for (int i = 0; i < slots; ++i) {
         rsPLAYINFO* t = &PlayerTable[i];
-        // Mend: the listed serials are the client's word and nothing checks the target's reach, so
-        // a player of another area (where the attacker cannot be) is no target.
+        // Mend: the listed serials are the client's word and nothing checked the target's reach, so
+        // a client could hit any player it named wherever he stood. A player of another area, or
+        // beyond the reach the monsters of the attack are held to (the record's radius and 60
+        // units from its centre), is no target; nor is one without a serial, whom a listed 0
+        // would name.
         if (!t->lpsmSock || t->CharInfo.kind == 0 || !t->dwSerial || t->nField != areaNumber ||
-            !Listed(area, t->dwSerial))
+            !Listed(area, t->dwSerial) || !InReach(area, t, reach * reach))
             continue;
         const smUNITINFO& c = t->CharInfo;
         const int damage = area->damage;
