@@ -433,6 +433,53 @@ TEST_F(PlayerDamageTest, CastProtectionsActAtTheLevelTheyWereCastAt) {
     EXPECT_EQ(Word(got[0], 44), (224u << 16) | static_cast<uint16_t>(-76));
 }
 
+// Every level of the tables by which a protection lowers a hit of 50, and the slow that an
+// attacker's frost effect gives an ice hit, read at the level index its entry holds.
+TEST_F(PlayerDamageTest, EachLevelOfTheProtectionTablesLowersTheHit) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    const int32_t later = static_cast<int32_t>(dwServerTick + 100000);
+    const int tableA[10] = {2, 2, 2, 5, 5, 5, 8, 8, 8, 10};
+    const int tableB[10] = {-2, -4, -6, -8, -10, -12, -14, -16, -18, -20};
+    const int tableC[10] = {-5, -7, -9, -11, -13, -15, -17, -19, -21, -23};
+    const int tableE[10] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+    const int tableF[10] = {2, 3, 4, 5, 6, 8, 10, 12, 14, 16};
+    const int tableH[10] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Row {
+        int entry;
+        const int* table;
+        bool resistance; // the value lowers the hit by a percent, as a resistance does
+    };
+    const Row rows[] = {{82, tableA, false}, {57, tableB, false}, {89, tableC, false},
+                        {91, tableC, false}, {67, tableE, true},  {65, tableF, false}};
+    for (const Row& row : rows) {
+        for (int level = 0; level < 10; ++level) {
+            SCOPED_TRACE(row.entry * 100 + level);
+            std::memset(v.effects, 0, sizeof v.effects);
+            v.effects[row.entry] = later;
+            v.effects[row.entry + 1] = level;
+            ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+            const int want = row.resistance ? 50 - row.table[level] * 50 / 100 : 50 - row.table[level];
+            EXPECT_EQ(Hits(), std::vector<int>{want});
+        }
+    }
+    std::memset(v.effects, 0, sizeof v.effects);
+    PlayerCombatValues& frost = *CombatValuesOf(a);
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE(level);
+        frost.effects[73] = later;
+        frost.effects[74] = level;
+        TargetAttackRecord r = {};
+        r.damage = 100;
+        r.hitFlags = 4u << 16;
+        ApplySinglePlayerDamage(a, t, &r);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got).size(), 1u);
+        EXPECT_EQ(Word(got[0], 44), (static_cast<uint32_t>(240 - tableH[level] * 240 / 100) << 16) |
+                                        static_cast<uint16_t>(-76));
+    }
+    frost.effects[73] = frost.effects[74] = 0;
+}
+
 TEST_F(PlayerDamageTest, EffectsMarkTheHitAndNameTheirEvasion) {
     PlayerCombatValues& v = *CombatValuesOf(t);
     const int32_t later = static_cast<int32_t>(dwServerTick + 100000);
