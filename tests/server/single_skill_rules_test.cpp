@@ -458,6 +458,38 @@ TEST_F(SingleSkillTest, EachLevelGivesItsOwnValues) {
     }
 }
 
+// The Priestess's party heal at every level: its pair, its level and its range go to the other
+// members of the party, at both ends of the roll; the attack itself does nothing.
+TEST_F(SingleSkillTest, PartyHealAtEveryLevel) {
+    Be(8);
+    Learn(44);
+    Client other;
+    rsPLAYINFO* member = EnterAt(&other, 901, 10, 0);
+    ASSERT_NE(member, nullptr);
+    player->pPartyLeader = member->pPartyLeader = player;
+    player->PartyMembers[0] = player;
+    player->PartyMembers[1] = member;
+    for (int l = 0; l < 10; ++l) {
+        for (int end = 0; end < 2; ++end) {
+            SCOPED_TRACE(l * 10 + end);
+            ScopedValue roll(SkillRoll, end ? &RollHigh : &RollLow);
+            // M 10..20 and S 48 of a level 80 character.
+            EXPECT_EQ(Evaluate({Skill(44, l + 1), 100, 150, 10, 20, 20, 48}), 0);
+            const int want = end ? 20 + 50 + 10 * l + 80 / 3 + 48 / 6 : 10 + 40 + 10 * l + 80 / 3 + 48 / 8;
+            std::vector<std::vector<BYTE>> heals;
+            for (std::vector<BYTE>& m : Drain(other))
+                if (static_cast<uint32_t>(WordOf(m, 4)) == MSG_RECOVERY_3) heals.push_back(std::move(m));
+            ASSERT_EQ(heals.size(), 1u);
+            EXPECT_EQ(WordOf(heals[0], 8), want);
+            EXPECT_EQ(WordOf(heals[0], 12), l + 1);
+            EXPECT_EQ(WordOf(heals[0], 16), 300 + 10 * l);
+            EXPECT_EQ(WordOf(heals[0], 20), player->dwSerial);
+        }
+    }
+    player->pPartyLeader = member->pPartyLeader = nullptr;
+    player->PartyMembers[0] = player->PartyMembers[1] = nullptr;
+}
+
 TEST_F(SingleSkillTest, ElementAttackIsSpacedInClientStamps) {
     ScopedValue roll(SkillRoll, &RollLow);
     Be(7);
