@@ -24,14 +24,16 @@ struct AreaMessage {
 class AreaSkillTest : public SkillEvaluationTest {
   protected:
     int Evaluate(const AreaMessage& am, smUNIT* mainTarget = nullptr) {
-        std::memset(message, 0, sizeof message);
-        skill_eval::Put16(message, 36, am.aMin);
-        skill_eval::Put16(message, 38, am.aMax);
-        skill_eval::Put16(message, 40, am.mMin);
-        skill_eval::Put16(message, 42, am.mMax);
-        skill_eval::Put16(message, 44, am.critical);
-        skill_eval::Put16(message, 46, am.stat);
-        skill_eval::Put32(message, 48, am.skill);
+        // The message as the client builds it.
+        sAREA_ATTACK m = MakeAreaAttack();
+        m.attackMin = static_cast<int16_t>(am.aMin);
+        m.attackMax = static_cast<int16_t>(am.aMax);
+        m.valueA = static_cast<int16_t>(am.mMin);
+        m.valueB = static_cast<int16_t>(am.mMax);
+        m.critical = static_cast<int16_t>(am.critical);
+        m.classStat = static_cast<int16_t>(am.stat);
+        m.attackCode = am.skill;
+        std::memcpy(message, &m, sizeof m);
         target = TargetAttackRecord{};
         area = AreaAttackRecord{};
         area.radius = 200;
@@ -41,7 +43,7 @@ class AreaSkillTest : public SkillEvaluationTest {
         return EvaluateAreaSkill(player, mainTarget, &target, &area, message);
     }
 
-    uint8_t message[AREA_ATTACK_HEADER + 4 * AREA_ATTACK_TARGETS] = {};
+    uint8_t message[AREA_ATTACK_MAX_SIZE] = {};
     TargetAttackRecord target{};
     AreaAttackRecord area{};
 };

@@ -305,6 +305,99 @@ TEST_F(MonsterDamageTest, LifeAndUndeadCuts) {
         EXPECT_EQ(Word(got[0], at), 0u) << at;
 }
 
+// Every level of every per-level value the area rules read, each through the attack that reads it.
+TEST_F(MonsterDamageTest, EachLevelGivesItsOwnValues) {
+    const int taunt[10] = {8, 11, 14, 17, 20, 23, 26, 29, 32, 35};
+    const int secondTaunt[10] = {16, 24, 32, 40, 48, 57, 66, 75, 84, 93};
+    const int slowASeconds[10] = {4, 6, 8, 10, 12, 14, 16, 18, 20, 22};
+    const int slowAPercent[10] = {4, 6, 8, 10, 12, 14, 16, 18, 20, 22};
+    const int slowBSeconds[10] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const int slowBPercent[10] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const int freezeRadius[10] = {80, 82, 84, 86, 88, 90, 92, 94, 96, 98};
+    const int freezeSeconds[10] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const int lifeCut[10] = {10, 13, 16, 19, 22, 25, 28, 31, 34, 37};
+    const int undeadCut[10] = {20, 25, 30, 34, 38, 41, 44, 47, 50, 52};
+    const int demonBonus[10] = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50};
+    const double slow93Seconds[10] = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0};
+    const int slow93Percent[10] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+    const int poisonSeconds[10] = {5, 5, 5, 5, 6, 6, 6, 6, 7, 7};
+    const int poison4[10][2] = {{17, 20}, {19, 22}, {21, 24}, {23, 26}, {25, 28},
+                                {27, 30}, {29, 32}, {31, 34}, {33, 36}, {35, 38}};
+    const int poison9[10][2] = {{43, 47}, {46, 51}, {49, 55}, {52, 59}, {55, 63},
+                                {58, 67}, {61, 71}, {64, 75}, {67, 79}, {70, 83}};
+    const int curseKept[10] = {7, 10, 13, 16, 19, 22, 25, 28, 31, 34};
+    const int curseValue[10] = {-3, -4, -5, -6, -7, -8, -9, -10, -11, -12};
+    p->CharInfo.level = 250; // the undead cut's chance is then above every roll
+    for (int l = 0; l < 10; ++l) {
+        SCOPED_TRACE(l + 1);
+        const int level = (l + 1) << 8;
+        const auto hit = [&](int classCode, int skillValue, int kind, int damage, int radius = 200) {
+            smUNIT* m = Monster();
+            p->CharInfo.classCode = classCode;
+            AreaAttackRecord r = Record(kind, damage, {m}, radius);
+            ApplyAreaAttackToMonsters(p, &r, kCombatField, skillValue, 0);
+            RemoveAreaMonster(area, m);
+            m->inUse = 0;
+            return m;
+        };
+        smUNIT* m = hit(0, level, 10, 0);
+        EXPECT_EQ(m->tauntEnd[0], dwServerTick + taunt[l] * 1000u);
+        m = hit(0, level, 201, 0);
+        EXPECT_EQ(m->tauntEnd[1], dwServerTick + secondTaunt[l] * 1000u);
+        m = hit(0, level, 7, 0);
+        EXPECT_EQ(m->slowSteps, slowASeconds[l] * 17);
+        EXPECT_EQ(m->freezeMark, slowASeconds[l] * 17);
+        EXPECT_EQ(m->slowSpeed, 240 - slowAPercent[l] * 240 / 100);
+        m = hit(0, level, 9, 0);
+        EXPECT_EQ(m->slowSteps, slowBSeconds[l] * 17);
+        EXPECT_EQ(m->secondSlowMark, slowBSeconds[l] * 17);
+        EXPECT_EQ(m->slowSpeed, 240 - slowBPercent[l] * 240 / 100);
+        // A freeze finds its level by its radius, whatever the skill value says.
+        m = hit(0, 0x100, 3, 0, freezeRadius[l]);
+        EXPECT_EQ(m->slowSteps, freezeSeconds[l] * 17);
+        // The cuts carry their level as the record's value.
+        m = hit(0, 0, 4, l + 1);
+        EXPECT_EQ(m->smCharInfo.life, 1000 - 1000 * lifeCut[l] / 100);
+        smUNIT* u = Monster();
+        u->smCharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
+        AreaAttackRecord cut = Record(6, l + 1, {u});
+        ApplyAreaAttackToMonsters(p, &cut, kCombatField, 0, 0);
+        EXPECT_EQ(u->smCharInfo.life, 1000 - 1000 * undeadCut[l] / 100);
+        RemoveAreaMonster(area, u);
+        u->inUse = 0;
+        smUNIT* demon = Monster();
+        demon->smCharInfo.unitSubtype = UNIT_SUBTYPE_DEMON;
+        p->CharInfo.classCode = 3;
+        AreaAttackRecord plain = Record(0, 100, {demon});
+        ApplyAreaAttackToMonsters(p, &plain, kCombatField, level | 60, 0);
+        EXPECT_EQ(demon->smCharInfo.life, 1000 - (100 + 100 * demonBonus[l] / 100));
+        RemoveAreaMonster(area, demon);
+        demon->inUse = 0;
+        m = hit(3, level | 93, 0, 0);
+        const int x = static_cast<int>(slow93Seconds[l] * 16.0);
+        EXPECT_EQ(m->slowSteps, x - x / 100);
+        EXPECT_EQ(m->slowSpeed, 240 - slow93Percent[l] * 240 / 100);
+        for (int classCode : {4, 9}) {
+            const int(&pair)[2] = classCode == 4 ? poison4[l] : poison9[l];
+            bool low = false, high = false;
+            for (int i = 0; i < 60 && !(low && high); ++i) {
+                m = hit(classCode, level | (classCode == 4 ? 58 : 76), 0, 0);
+                EXPECT_EQ(m->poisonTime, poisonSeconds[l] * 17) << classCode;
+                ASSERT_GE(m->poisonDamage, pair[0]) << classCode;
+                ASSERT_LE(m->poisonDamage, pair[1]) << classCode;
+                low |= m->poisonDamage == pair[0];
+                high |= m->poisonDamage == pair[1];
+            }
+            EXPECT_TRUE(low && high) << classCode; // both ends of the pair are drawn
+        }
+        m = hit(11, level | 60, 0, 0);
+        EXPECT_EQ(m->smCharInfo.attackMin, 100 * curseKept[l] / 100);
+        EXPECT_EQ(m->smCharInfo.attackMax, 120 * curseKept[l] / 100);
+        EXPECT_EQ(m->curseValues[0], curseValue[l]);
+        EXPECT_EQ(m->timedChange2End, dwServerTick + 15000u);
+    }
+}
+
 TEST_F(MonsterDamageTest, CriticalChanceAndScores) {
     smUNIT* m = Monster();
     p->CharInfo.level = 62;
@@ -318,6 +411,10 @@ TEST_F(MonsterDamageTest, CriticalChanceAndScores) {
     EXPECT_EQ(GetMonsterCriticalChance(p, m, 0), 5); // no reductions read without a critical value
     EXPECT_EQ(GetMonsterCriticalChance(p, m, 10), 11);
     EXPECT_EQ(m->criticalReductions[1][0], 0);
+    // A reduction counts only while now is before its end: one that ends now is over.
+    m->criticalReductions[0][0] = static_cast<int32_t>(dwServerTick);
+    EXPECT_EQ(GetMonsterCriticalChance(p, m, 10), 15);
+    EXPECT_EQ(m->criticalReductions[0][0], 0);
 
     EXPECT_EQ(RecordMonsterDamageScore(p, m, 50), 0);
     std::vector<int32_t> table(300, 0);

@@ -4,6 +4,8 @@
 #include "combat_fixture.h"
 
 #include "messages/skill_requests.h"
+#include "protocol/attack_messages.h"
+#include "server/combat/skill_evaluation.h"
 #include "messages/unit_world_messages.h"
 #include "protocol/skill_cast_word.h"
 #include "server/rules/castle_siege.h"
@@ -81,7 +83,7 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
         std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
         t->CharInfo.resist[c.resistIndex] = static_cast<int16_t>(c.resist);
         AreaAttackRecord r = ToTarget(c.kind, c.damage);
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
         std::vector<std::vector<BYTE>> got;
         const std::vector<int> hits = Hits(&got);
         if (c.want == -2) {
@@ -100,8 +102,46 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     // A target of another field is no target.
     t->nField = kCombatField + 1;
     AreaAttackRecord r = ToTarget(0, 500);
-    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0);
     EXPECT_TRUE(Hits().empty());
+    t->nField = kCombatField;
+}
+
+// Mend: the listed players were hit wherever they stood in the field. A listed player is hit only
+// within the reach of the attack's centre that holds for monsters: its radius and 60 units across,
+// 100 units up or down.
+TEST_F(PlayerDamageTest, AListedPlayerBeyondTheAttacksReachIsNoTarget) {
+    struct Case {
+        const char* what;
+        int dx, dy, dz; // whole units from the centre
+        bool hit;
+    };
+    const Case cases[] = {
+        {"at the centre", 0, 0, 0, true},
+        {"at the edge of the reach", 260, 0, 0, true},
+        {"a unit beyond it", 261, 0, 0, false},
+        {"diagonally within it", 183, 0, 183, true},
+        {"diagonally beyond it", 184, 0, 184, false},
+        {"100 units up", 0, 100, 0, true},
+        {"101 units up", 0, 101, 0, false},
+        {"across the field", 900, 0, 900, false},
+    };
+    const int x = t->x, y = t->y, z = t->z;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->x = x;
+        t->y = y;
+        t->z = z;
+        AreaAttackRecord r = ToTarget(101, 500); // centred where the target stands; radius 200
+        t->x = x + c.dx * 256;
+        t->y = y + c.dy * 256;
+        t->z = z + c.dz * 256;
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
+        EXPECT_EQ(Hits(), c.hit ? std::vector<int>{100} : std::vector<int>{});
+    }
+    t->x = x;
+    t->y = y;
+    t->z = z;
 }
 
 // Mend: an area attack on players looked at the first 64 slots only. On a table of 128, a target in
@@ -117,8 +157,57 @@ TEST_F(WidePlayerTableTest, AnAreaAttackReachesATargetInAnySlot) {
         t = MoveToSlot(ct, slot);
         ASSERT_NE(t, nullptr);
         AreaAttackRecord r = ToTarget(101, 500);
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0), 1);
         EXPECT_EQ(Hits(), std::vector<int>{100});
+    }
+}
+
+// The critical of an area skill on players is rolled against the critical value of the message, as
+// on monsters: a client that claims less than the server allows gets no more.
+TEST_F(PlayerDamageTest, AnAreaCriticalOnPlayersIsRolledAgainstTheMessagesCriticalValue) {
+    ScopedValue<SkillRollFn> roll(SkillRoll, [](int, int b) { return b; });
+    a->CharInfo.classCode = 1;
+    const uint32_t code = GetCastSkillCode(1, 76);
+    a->RecordState.skillLevels[GetSkillRow(1, code)] = 1;
+    PlayerAttackValues* server = AttackValuesOf(a);
+    server->attackMin = 100;
+    server->attackMax = 150;
+    server->critical = 70;
+    const int plain = skill_eval::ValuesOf(1, 76, 0).pairMax / 5;
+    const int critical = skill_eval::ValuesOf(1, 76, 0).pairMax * 170 / 100 / 5;
+    ASSERT_NE(plain, critical);
+    struct Case {
+        const char* what;
+        int16_t messageCritical;
+        bool crits; // some of twenty attacks hit with the critical damage
+    };
+    const Case cases[] = {
+        {"a message's critical below the server's", -100, false},
+        {"a message's critical at the server's", 70, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScopedRandState rand(7);
+        int crits = 0;
+        for (int i = 0; i < 20; ++i) {
+            sAREA_ATTACK m = MakeAreaAttack();
+            m.head.size = AreaAttackSize(1);
+            m.attackMin = 100;
+            m.attackMax = 150;
+            m.critical = c.messageCritical;
+            m.attackCode = 76 | (1 << 8);
+            m.x = t->x;
+            m.y = t->y;
+            m.z = t->z;
+            m.count = 1;
+            m.targets[0] = kTarget;
+            ASSERT_EQ(HandleAreaAttack(a, reinterpret_cast<uint8_t*>(&m)), 1);
+            const std::vector<int> hits = Hits();
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_TRUE(hits[0] == plain || hits[0] == critical) << hits[0];
+            crits += hits[0] == critical;
+        }
+        EXPECT_EQ(crits > 0, c.crits) << crits;
     }
 }
 
@@ -144,7 +233,7 @@ TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
         t->CharInfo.resist[0] = static_cast<int16_t>(c.organic);
         AreaAttackRecord r = ToTarget(c.kind, c.damage);
         r.radius = c.radius;
-        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue), 1);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue, 0), 1);
         std::vector<std::vector<BYTE>> got;
         ASSERT_EQ(Hits(&got), std::vector<int>{c.wantDamage});
         EXPECT_EQ(static_cast<int16_t>(Word(got[0], 44) & 0xFFFF), c.wantStatus);
@@ -155,7 +244,7 @@ TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
     t->CharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
     t->CharInfo.resist[4] = 50;
     AreaAttackRecord r = ToTarget(103, 100);
-    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0, 0);
     EXPECT_EQ(Hits(), std::vector<int>{28}); // 150 less 5 % is 143
     t->CharInfo.unitSubtype = 0;
 }
@@ -342,6 +431,53 @@ TEST_F(PlayerDamageTest, CastProtectionsActAtTheLevelTheyWereCastAt) {
     std::vector<std::vector<BYTE>> got;
     ASSERT_EQ(Hits(&got).size(), 1u);
     EXPECT_EQ(Word(got[0], 44), (224u << 16) | static_cast<uint16_t>(-76));
+}
+
+// Every level of the tables by which a protection lowers a hit of 50, and the slow that an
+// attacker's frost effect gives an ice hit, read at the level index its entry holds.
+TEST_F(PlayerDamageTest, EachLevelOfTheProtectionTablesLowersTheHit) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    const int32_t later = static_cast<int32_t>(dwServerTick + 100000);
+    const int tableA[10] = {2, 2, 2, 5, 5, 5, 8, 8, 8, 10};
+    const int tableB[10] = {-2, -4, -6, -8, -10, -12, -14, -16, -18, -20};
+    const int tableC[10] = {-5, -7, -9, -11, -13, -15, -17, -19, -21, -23};
+    const int tableE[10] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+    const int tableF[10] = {2, 3, 4, 5, 6, 8, 10, 12, 14, 16};
+    const int tableH[10] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Row {
+        int entry;
+        const int* table;
+        bool resistance; // the value lowers the hit by a percent, as a resistance does
+    };
+    const Row rows[] = {{82, tableA, false}, {57, tableB, false}, {89, tableC, false},
+                        {91, tableC, false}, {67, tableE, true},  {65, tableF, false}};
+    for (const Row& row : rows) {
+        for (int level = 0; level < 10; ++level) {
+            SCOPED_TRACE(row.entry * 100 + level);
+            std::memset(v.effects, 0, sizeof v.effects);
+            v.effects[row.entry] = later;
+            v.effects[row.entry + 1] = level;
+            ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+            const int want = row.resistance ? 50 - row.table[level] * 50 / 100 : 50 - row.table[level];
+            EXPECT_EQ(Hits(), std::vector<int>{want});
+        }
+    }
+    std::memset(v.effects, 0, sizeof v.effects);
+    PlayerCombatValues& frost = *CombatValuesOf(a);
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE(level);
+        frost.effects[73] = later;
+        frost.effects[74] = level;
+        TargetAttackRecord r = {};
+        r.damage = 100;
+        r.hitFlags = 4u << 16;
+        ApplySinglePlayerDamage(a, t, &r);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got).size(), 1u);
+        EXPECT_EQ(Word(got[0], 44), (static_cast<uint32_t>(240 - tableH[level] * 240 / 100) << 16) |
+                                        static_cast<uint16_t>(-76));
+    }
+    frost.effects[73] = frost.effects[74] = 0;
 }
 
 TEST_F(PlayerDamageTest, EffectsMarkTheHitAndNameTheirEvasion) {

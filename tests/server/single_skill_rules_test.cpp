@@ -34,18 +34,20 @@ int Skill(int number, int level, int n = 0) {
 class SingleSkillTest : public SkillEvaluationTest {
   protected:
     void Fill(const Attack& a, int damage) {
-        std::memset(message, 0, sizeof message);
-        Put32(message, 16, 5001);
-        Put16(message, 40, a.aMin);
-        Put16(message, 42, a.aMax);
-        Put16(message, 44, a.mMin);
-        Put16(message, 46, a.mMax);
-        Put16(message, 48, a.critical);
-        Put16(message, 50, a.stat);
-        Put32(message, 52, a.skill);
-        Put32(message, 56, a.clock);
-        Put16(message, 64, a.hitNumber);
-        Put32(message, 68, a.weapon);
+        // The message as the client builds it.
+        sATTACK m = MakeAttack();
+        m.target = 5001;
+        m.attackMin = static_cast<int16_t>(a.aMin);
+        m.attackMax = static_cast<int16_t>(a.aMax);
+        m.damage[0] = static_cast<int16_t>(a.mMin);
+        m.damage[1] = static_cast<int16_t>(a.mMax);
+        m.critical = static_cast<int16_t>(a.critical);
+        m.classStat = static_cast<int16_t>(a.stat);
+        m.skill = a.skill;
+        m.clock = a.clock;
+        m.skillMode = static_cast<int16_t>(a.hitNumber);
+        m.weaponCode = a.weapon;
+        std::memcpy(message, &m, sizeof m);
         record = TargetAttackRecord{};
         record.damage = damage;
     }
@@ -362,6 +364,130 @@ TEST_F(SingleSkillTest, WeakeningCutsLifeAndAttackOnce) {
     EXPECT_EQ(weak->smCharInfo.lifeMax, 900);
     EXPECT_EQ(E()[44], 0);
     EXPECT_EQ(E()[45], 0);
+}
+
+// Every level of the per-level values the single-target rules keep, each through the rule that
+// reads it: the level an effect entry stores (1..10), or for the Magician's enchantment its index.
+TEST_F(SingleSkillTest, EachLevelGivesItsOwnValues) {
+    const int pikeRaise[10] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const int sparkPairs[10][2] = {{30, 40}, {40, 50},  {50, 60},   {60, 70},   {70, 80},
+                                   {80, 90}, {90, 100}, {100, 110}, {110, 120}, {120, 130}};
+    const int icePairs[10][2] = {{20, 26}, {23, 30}, {26, 34}, {29, 38}, {32, 42},
+                                 {35, 46}, {38, 50}, {41, 54}, {44, 58}, {48, 62}};
+    const int firePairs[10][2] = {{20, 26}, {22, 29}, {24, 32}, {26, 35}, {28, 38},
+                                  {30, 41}, {32, 44}, {34, 47}, {36, 50}, {38, 53}};
+    const int spacing[10] = {5, 5, 5, 5, 4, 4, 4, 4, 3, 3};
+    const int weakenSeconds[10] = {10, 15, 20, 25, 30, 35, 40, 45, 50, 55};
+    const int weakenLife[10] = {10, 15, 20, 25, 30, 35, 40, 45, 50, 55};
+    const int weakenAttack[10] = {10, 13, 16, 19, 22, 25, 28, 31, 34, 37};
+    const int stealth[10] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    const int rage[10] = {20, 24, 28, 32, 36, 40, 44, 48, 52, 56};
+    const int fury[10] = {110, 140, 170, 200, 230, 260, 290, 320, 350, 380};
+    const int javelinIce[10][2] = {{40, 50}, {42, 54}, {44, 58}, {46, 62}, {48, 66},
+                                   {50, 70}, {52, 74}, {54, 78}, {56, 82}, {58, 86}};
+    const int live = static_cast<int>(NOW + 5000);
+    for (int l = 0; l < 10; ++l) {
+        SCOPED_TRACE(l + 1);
+        for (int end = 0; end < 2; ++end) {
+            ScopedValue roll(SkillRoll, end ? &RollHigh : &RollLow);
+            const int high = end;
+            // The pairs an effect entry's level picks.
+            struct PairRow {
+                int classCode, number, entry;
+                const int (*pairs)[2];
+            };
+            const int p77[2] = {80 + 10 * l, 120 + 10 * l}, p92[2] = {170 + 20 * l, 210 + 20 * l};
+            for (const PairRow& r :
+                 {PairRow{2, 76, 55, sparkPairs}, PairRow{8, 77, 78, nullptr}, PairRow{8, 92, 80, nullptr}}) {
+                SCOPED_TRACE(r.classCode * 100 + r.number);
+                Be(r.classCode);
+                Learn(r.number);
+                E()[r.entry] = live;
+                E()[r.entry + 1] = l + 1;
+                ASSERT_EQ(Evaluate({Skill(r.number, 1)}), 1);
+                const int want = r.pairs ? r.pairs[l][high] : r.number == 77 ? p77[high] : p92[high];
+                EXPECT_EQ(record.damage, want);
+            }
+            // The Magician's enchantment: ice or fire at the index it holds, and the spacing.
+            for (int fire = 0; fire < 2; ++fire) {
+                Be(7);
+                Learn(61);
+                E()[48] = live;
+                E()[49] = (l << 16) | fire;
+                ASSERT_EQ(Evaluate({Skill(61, 1), 100, 150, 0, 0, 20, 0, 0, 0, 10000}), 1) << fire;
+                EXPECT_EQ(record.damage, (fire ? firePairs : icePairs)[l][high]) << fire;
+                EXPECT_EQ(E()[50], spacing[l] * 900 + 10000) << fire;
+            }
+            // The attacker's running effects on a plain attack, from D 100.
+            struct EffectRow {
+                int classCode, entry;
+                int32_t value;
+                int weapon;
+                int want;
+            };
+            const EffectRow effects[] = {
+                {4, 57, l + 1, 0, 100 + rage[l]},
+                {4, 89, l + 1, 0, 100 + fury[l]},
+                {4, 51, l + 1, 0, 100 + stealth[l]},
+                {9, 97, l + 1, 0, 100 + stealth[l]},
+                {5, 73, l + 1, 0x01080000, 100 + javelinIce[l][high]},
+                // The raise of A 100..150, then D rolled from it.
+                {4, 91, l + 1, 0, high ? 150 + 150 * pikeRaise[l] / 100 : 100 + 100 * pikeRaise[l] / 100},
+            };
+            for (const EffectRow& r : effects) {
+                SCOPED_TRACE(r.entry);
+                Be(r.classCode);
+                E()[r.entry] = live;
+                E()[r.entry + 1] = r.value;
+                ASSERT_EQ(Effects({0, 100, 150, 0, 0, 20, 0, r.weapon}), 1);
+                EXPECT_EQ(record.damage, r.want);
+            }
+        }
+        // The weakening: its seconds, the life it cuts and the attack it cuts.
+        Be(7);
+        Learn(91);
+        smUNIT* m = Monster(0, 1000, 1000);
+        m->smCharInfo.attackMin = 100;
+        m->smCharInfo.attackMax = 200;
+        ASSERT_EQ(Evaluate({Skill(91, l + 1)}, m), 1);
+        EXPECT_EQ(E()[44], static_cast<int32_t>(NOW + weakenSeconds[l] * 1000));
+        EXPECT_EQ(m->timedChangeEnd, NOW + weakenSeconds[l] * 1000u);
+        EXPECT_EQ(m->smCharInfo.lifeMax, 1000 - 1000 * weakenLife[l] / 100);
+        EXPECT_EQ(m->smCharInfo.attackMin, 100 - 100 * weakenAttack[l] / 100);
+        EXPECT_EQ(m->smCharInfo.attackMax, 200 - 200 * weakenAttack[l] / 100);
+    }
+}
+
+// The Priestess's party heal at every level: its pair, its level and its range go to the other
+// members of the party, at both ends of the roll; the attack itself does nothing.
+TEST_F(SingleSkillTest, PartyHealAtEveryLevel) {
+    Be(8);
+    Learn(44);
+    Client other;
+    rsPLAYINFO* member = EnterAt(&other, 901, 10, 0);
+    ASSERT_NE(member, nullptr);
+    player->pPartyLeader = member->pPartyLeader = player;
+    player->PartyMembers[0] = player;
+    player->PartyMembers[1] = member;
+    for (int l = 0; l < 10; ++l) {
+        for (int end = 0; end < 2; ++end) {
+            SCOPED_TRACE(l * 10 + end);
+            ScopedValue roll(SkillRoll, end ? &RollHigh : &RollLow);
+            // M 10..20 and S 48 of a level 80 character.
+            EXPECT_EQ(Evaluate({Skill(44, l + 1), 100, 150, 10, 20, 20, 48}), 0);
+            const int want = end ? 20 + 50 + 10 * l + 80 / 3 + 48 / 6 : 10 + 40 + 10 * l + 80 / 3 + 48 / 8;
+            std::vector<std::vector<BYTE>> heals;
+            for (std::vector<BYTE>& m : Drain(other))
+                if (static_cast<uint32_t>(WordOf(m, 4)) == MSG_RECOVERY_3) heals.push_back(std::move(m));
+            ASSERT_EQ(heals.size(), 1u);
+            EXPECT_EQ(WordOf(heals[0], 8), want);
+            EXPECT_EQ(WordOf(heals[0], 12), l + 1);
+            EXPECT_EQ(WordOf(heals[0], 16), 300 + 10 * l);
+            EXPECT_EQ(WordOf(heals[0], 20), player->dwSerial);
+        }
+    }
+    player->pPartyLeader = member->pPartyLeader = nullptr;
+    player->PartyMembers[0] = player->PartyMembers[1] = nullptr;
 }
 
 TEST_F(SingleSkillTest, ElementAttackIsSpacedInClientStamps) {

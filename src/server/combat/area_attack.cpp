@@ -238,7 +238,8 @@ int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
     if (area.count > 0) {
         ApplyAreaAttackToMonsters(player, &area, player->nField, skillValue, Get16(message, AREA_CRITICAL));
         if (IsPlayerDamageAllowed(player))
-            ApplyAreaAttackToPlayers(player, &area, player->nField, skillValue);
+            ApplyAreaAttackToPlayers(player, &area, player->nField, skillValue,
+                                     Get16(message, AREA_CRITICAL));
     }
     if (player->nAdminLevel != 0 && Connected(player)) {
         const sCLIENT_FLAG total = MakeClientFlag(target.damage + area.damage);

@@ -502,9 +502,13 @@ int EvaluateAreaSkill(rsPLAYINFO* player, smUNIT* mainTarget, TargetAttackRecord
     if (index < 0 || index >= LEVELS) return 0;
     if (EndStealth(player)) return 1;
     if (!HasSkillLevelFor(player, number)) return 0;
+    // Mend: the level the skill value names is the client's word, and the values of any level of
+    // a learned skill were taken from it: the skill must be learned at least that far.
     if (number < 192 && !HasSkillLearnedAt(player, number, index + 1)) return 0;
     if (area->count < 0 || area->count > AREA_ATTACK_TARGETS) return 0;
 
+    // Mend: the further powers and the stat word are the client's words, which the damage took
+    // unbounded: they are held to the server's attack power and the class's stat in its record.
     ClampPowerPair(player, message, AT_FURTHER);
     ClampStatWord(player, message, AT_STAT);
     Context c{player, mainTarget, target,

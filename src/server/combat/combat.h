@@ -73,7 +73,9 @@ int RecordMonsterDamageScore(rsPLAYINFO* player, smUNIT* monster, int damage);
 int IsPlayerNearPoint(int x, int y, int z, rsPLAYINFO* player);
 int IsUnitInRange(int x, int y, int z, smUNIT* unit, int rangeSquared);
 
-int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue);
+// critical: as for the monsters, the message's critical value.
+int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue,
+                             int critical);
 // statusSkill: the negated skill number of a status effect, or 0.
 int ApplyPlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage, uint32_t hitFlags,
                       int statusSkill, int statusStrength);

@@ -507,7 +507,7 @@ int GetMonsterCriticalChance(rsPLAYINFO* player, smUNIT* monster, int critical) 
     if (critical > 0)
         for (auto& r : monster->criticalReductions) {
             if (!r[0]) continue;
-            if (!TickPassed(static_cast<uint32_t>(r[0])))
+            if (static_cast<int32_t>(static_cast<uint32_t>(r[0]) - dwServerTick) > 0)
                 chance -= r[1];
             else
                 r[0] = r[1] = 0;

@@ -131,6 +131,14 @@ int SendEvaded(rsPLAYINFO* attacker, rsPLAYINFO* target, int32_t kind) {
     return 0;
 }
 
+// The target stands within the reach of the attack's centre, measured as for monsters: in whole
+// units, 100 up or down and the squared reach across.
+bool InReach(const AreaAttackRecord* area, const rsPLAYINFO* t, int64_t reach2) {
+    const int64_t dx = (area->x >> 8) - (t->x >> 8), dz = (area->z >> 8) - (t->z >> 8);
+    const int64_t dy = (area->y >> 8) - (t->y >> 8);
+    return dy <= 100 && dy >= -100 && dx * dx + dz * dz <= reach2;
+}
+
 bool Listed(const AreaAttackRecord* area, int32_t serial) {
     for (int i = 0; i < area->count && i < AREA_ATTACK_TARGETS; ++i)
         if (area->targets[i] == serial) return true;
@@ -138,9 +146,8 @@ bool Listed(const AreaAttackRecord* area, int32_t serial) {
 }
 
 // The damage bonuses of the attacker's class on a player of a race (classes 1 to 6).
-int ClassBonus(rsPLAYINFO* a, rsPLAYINFO* t, int skill, int level, int v) {
+int ClassBonus(rsPLAYINFO* a, rsPLAYINFO* t, int skill, int level, int critical, int v) {
     const int race = t->CharInfo.unitSubtype;
-    const int critical = AttackValuesOf(a)->critical;
     switch (a->CharInfo.classCode) {
     case 1:
         if ((skill == 76 || skill == 92) && Roll() < GetPlayerCriticalChance(a, t, critical)) {
@@ -191,22 +198,27 @@ ScoreRow* SiegeScores() {
 
 } // namespace
 
-int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue) {
+int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int areaNumber, int skillValue,
+                             int critical) {
     if (!attacker || !area || areaNumber < 0 || areaNumber >= SERVER_AREA_COUNT || !AreaTable) return 0;
     if (!AreaTable[areaNumber].stage) return 0;
     if (attacker->bHidden && attacker->nAdminLevel < 4) return 0;
     if (!IsPlayerNearPoint(area->x, area->y, area->z, attacker)) return 0;
     const int level = LevelIndex(skillValue);
     const int skill = skillValue & 0xFF;
+    const int64_t reach = static_cast<int64_t>(area->radius) + 60;
     // Mend: the candidates were the first 64 slots, the table's size where these rules were made; a
     // player in any slot past them was never hit. Every slot of the table is a candidate.
     const int slots = PlayerTable ? PlayerCapacity : 0;
     for (int i = 0; i < slots; ++i) {
         rsPLAYINFO* t = &PlayerTable[i];
-        // Mend: the listed serials are the client's word and nothing checks the target's reach, so
-        // a player of another area (where the attacker cannot be) is no target.
+        // Mend: the listed serials are the client's word and nothing checked the target's reach, so
+        // a client could hit any player it named wherever he stood. A player of another area, or
+        // beyond the reach the monsters of the attack are held to (the record's radius and 60
+        // units from its centre), is no target; nor is one without a serial, whom a listed 0
+        // would name.
         if (!t->lpsmSock || t->CharInfo.kind == 0 || !t->dwSerial || t->nField != areaNumber ||
-            !Listed(area, t->dwSerial))
+            !Listed(area, t->dwSerial) || !InReach(area, t, reach * reach))
             continue;
         const smUNITINFO& c = t->CharInfo;
         const int damage = area->damage;
@@ -233,7 +245,7 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
                 if (c.unitSubtype == UNIT_SUBTYPE_UNDEAD) v += v / 2;
                 v = Resist(v, c.resist[RESIST_LIGHTNING] / 10);
             }
-            v = ClassBonus(attacker, t, skill, level, v);
+            v = ClassBonus(attacker, t, skill, level, critical, v);
             if (v > 0) {
                 ApplyPlayerDamage(attacker, t, v / 5, HIT_FLAGS, 0, 0);
                 TraceTo(attacker, ">%s Rated range attack ( %d %d %d %d )", t->szName, damage, e, v, v);

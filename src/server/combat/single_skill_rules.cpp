@@ -571,7 +571,8 @@ int ApplyOwnRow(const Context& c) {
     }
     case 8 * 256 + 28: {
         const int k = LadderAt(LADDER_STEP, L);
-        // The client counts the sparks that hit; no more than the skill throws at its level.
+        // Mend: the client counts the sparks that hit, and the damage took any count it named: no
+        // more than the skill throws at its level.
         const int sparks = c.n < c.t.t ? c.n : c.t.t;
         d = sparks * Roll(c.t.pairMin + c.s() / 8 + k * c.mMin(), c.t.pairMax + c.s() / 6 + k * c.mMax());
         c.SetC(0);
@@ -731,7 +732,8 @@ void RollPower(TargetAttackRecord* record, const uint8_t* m, int extraMax = 0) {
     record->damage = SkillRoll(Get16(m, AT_POWER), Get16(m, AT_POWER + 2) + extraMax);
 }
 
-// The words of the message the server does not take on trust.
+// Mend: the further powers, the count or level some skills carry instead, and the stat word are the
+// client's words, which the damage took unbounded: they are held to what the server's record allows.
 void ClampWords(rsPLAYINFO* player, uint8_t* m) {
     const int32_t s = Get32(m, AT_SKILL);
     const int number = s & 0xFF;
@@ -762,8 +764,8 @@ int EvaluateSkillAttack(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* 
     if (index < 0 || index >= LEVELS) return 0;
     if (PikemanRaise(player, message)) RollPower(record, message);
     if (!HasSkillLevelFor(player, number)) return 0;
-    // The level the message names is the client's word: the character must have learned the skill
-    // at least that far.
+    // Mend: the level the message names is the client's word, and the values of any level of a
+    // learned skill were taken from it: the character must have learned the skill at least that far.
     if (number < 192 && !HasSkillLearnedAt(player, number, index + 1)) return 0;
     ClampWords(player, message);
     if (MechanicianParty(player, message)) RollPower(record, message);
@@ -874,6 +876,7 @@ int ApplyAttackerEffects(rsPLAYINFO* player, void* unused, TargetAttackRecord* r
         mark.end = 0;
         return 1;
     }
+    // Mend: a mark whose value is 0 would divide the damage by zero; it changes nothing.
     if (mark.value) {
         if (mark.code == 0x080B0500)
             d = static_cast<int>(static_cast<uint32_t>(d) / static_cast<uint32_t>(mark.value));
