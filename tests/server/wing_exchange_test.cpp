@@ -14,6 +14,8 @@
 #include "messages/receive_dispatcher.h"
 #include "protocol/item_processing_messages.h"
 #include "protocol/npc_services.h"
+#include "server/record/record_holdings.h"
+#include "server/record/record_store.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/processed_items.h"
 #include "server/world/server_world.h"
@@ -21,7 +23,9 @@
 #include "support/inventory_guard.h"
 #include "support/message_box_guard.h"
 #include "support/scripted_client.h"
+#include "world/char_record.h"
 #include "world/item_serial.h"
+#include "world/run_length.h"
 
 #include <functional>
 #include <memory>
@@ -81,6 +85,27 @@ std::vector<Key> HeldOf(uint32_t code) {
             if (page[i].inUse && page[i].info.code == code) keys.push_back(KeyOf(page[i].info));
     if (HeldItem.inUse && HeldItem.info.code == code) keys.push_back(KeyOf(HeldItem.info));
     return keys;
+}
+
+// The save the client writes of its bag and gold, as its record writer lays the items out.
+std::vector<uint8_t> ClientSave(int32_t money) {
+    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+    auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+    r->code = MSG_RECORD_DATA;
+    r->game.field = -1;
+    r->info.money = money;
+    int packed = 0, n = 0;
+    for (const sITEM& item : InventoryWindow::page1) {
+        if (!item.inUse) continue;
+        sRECORD_ITEM entry = {};
+        entry.slot = n++;
+        entry.info = item.info;
+        packed += EncodeRLE(&entry, r->items + packed, static_cast<int>(sizeof entry));
+    }
+    r->itemCount = r->page1Count = n;
+    r->packedBytes = packed;
+    r->size = CHAR_RECORD_ITEMS_OFFSET + packed;
+    return bytes;
 }
 
 template <class T> Message BytesOf(const T& record) {
@@ -264,6 +289,9 @@ TEST_F(WingExchangeTest, TheWingIsGivenOnceForTheStepsItemsAndPrice) {
         EXPECT_NE(wings[0].serial, 0) << "with its own identity";
         EXPECT_EQ(p->nMoney, kGold - kPrice);
         EXPECT_EQ(own.money, p->nMoney) << "the client paid what the server took";
+        // The save the client writes next, of what it holds now, is one the player may have.
+        std::vector<uint8_t> save = ClientSave(own.money);
+        EXPECT_EQ(rsCheckSaveHoldings(p, reinterpret_cast<sCHAR_RECORD*>(save.data())), RECORD_STORED);
 
         // The same request again: its items are gone, and nothing more comes of it.
         const std::vector<sITEM_PROCESS_RECORD> again = Play(request);

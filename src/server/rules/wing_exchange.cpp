@@ -48,7 +48,8 @@ bool MakeWing(uint32_t code, sITEMINFO* out) {
 
 ePROCESS_RESULT TakeWingExchangeRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
     // Mend: the step is the client's word and indexes the table; one outside it is refused.
-    if (record->step < 0 || record->step >= WING_STEPS) return RefuseWing(player, record, PROCESS_WRONG_ITEMS);
+    if (record->step < 0 || record->step >= WING_STEPS)
+        return RefuseWing(player, record, PROCESS_WRONG_ITEMS);
     const sWING_STEP& row = WingSteps[record->step];
     // Every item named must be his, once; then they must be the step's, in its order, and no more.
     ProcessedItems named;
