@@ -9,6 +9,7 @@
 #include "items/inventory.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
+#include "items/wing_steps.h"
 #include "net/quest_requests.h"
 
 #include <cstring>
@@ -88,57 +89,6 @@ bool ExchangeWeightAllows(int needed) {
 }
 
 // ---- The wing exchange ----
-
-constexpr uint32_t WING_FIRST = 0x08030100, WING_LAST_TRADED = 0x08030500, WING_FINAL = 0x08030600;
-constexpr int WING_STEPS = 6;
-
-struct sWING_STEP {
-    uint32_t needed[3];
-    int32_t price;
-    uint32_t result;
-    const char* failureFile;
-    const char* successFile;
-    const char* confirmText;
-};
-
-const sWING_STEP WingSteps[WING_STEPS] = {
-    {{0x08020100, 0x08020200, 0},
-     50000,
-     0x08030100,
-     "image\\Dovarada\\Quest\\M_Wing_a.sin",
-     "image\\Dovarada\\Quest\\M_Wing_b.sin",
-     "Metal wing"},
-    {{0x08030100, 0x08020200, 0x08020300},
-     100000,
-     0x08030200,
-     "image\\Dovarada\\Quest\\S_Wing_a.sin",
-     "image\\Dovarada\\Quest\\S_Wing_b.sin",
-     "Silver wing"},
-    {{0x08030200, 0x08020300, 0x08020400},
-     200000,
-     0x08030300,
-     "image\\Dovarada\\Quest\\G_Wing_a.sin",
-     "image\\Dovarada\\Quest\\G_Wing_b.sin",
-     "Gold wing"},
-    {{0x08030300, 0x08020500, 0x08020600},
-     400000,
-     0x08030400,
-     "image\\Dovarada\\Quest\\D_Wing_a.sin",
-     "image\\Dovarada\\Quest\\D_Wing_b.sin",
-     "Diamond wing"},
-    {{0x08030400, 0x08020600, 0x08020700},
-     800000,
-     0x08030500,
-     "image\\Dovarada\\Quest\\K_wing_a.sin",
-     "image\\Dovarada\\Quest\\K_wing_b.sin",
-     "Chaos wing"},
-    {{0x08030500, 0x08020700, 0x08020800},
-     1600000,
-     0x08030600,
-     "image\\Dovarada\\Quest\\E_wing_a.sin",
-     "image\\Dovarada\\Quest\\E_wing_b.sin",
-     "Extreme wing "},
-};
 
 void OpenWingHelp(const char* file) {
     HelpBoxWindow::OpenBox(EXCHANGE_HELP_TYPE, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS,

@@ -20,6 +20,7 @@
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
+#include "server/rules/wing_exchange.h"
 #include "units/unit.h"
 #include "world/castle_siege.h"
 #include "world/item_serial.h"
@@ -28,6 +29,11 @@
 #include <cstring>
 
 namespace {
+
+// The requests that share the alchemy's message: the alchemy names this in place of an item, the
+// wing exchange is of kind 0 and an event's exchange of kind 2.
+constexpr uint32_t ALCHEMY_REQUEST_ITEM = 1000;
+constexpr int32_t WING_EXCHANGE_KIND = 0;
 
 // The two charms of an aging: code, serial and checksum each.
 constexpr int CRAFT_CHARM_KEYS_AT[2] = {956, 968};
@@ -297,17 +303,25 @@ int TakeMixRequest(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& m) {
+int TakeCraftRequest(rsPLAYINFO* player, const MessageReader& m) {
     static sITEM_PROCESS_RECORD record; // the window thread's, under csServerUpdate
     if (!m.Copy(0, ITEM_PROCESS_RECORD_SIZE, &record)) return 0;
-    // What the alchemy makes is not this server's yet. The refusal names no item, so that the
-    // client ends its wait and lets go of none of the sheltoms it sent.
+    const bool alchemy = record.item.itemCode == ALCHEMY_REQUEST_ITEM;
+    // A handed-in puzzle is of kind 0 too: its pieces are no step's items, and it is refused there.
+    if (record.kind == WING_EXCHANGE_KIND && !alchemy) {
+        TakeWingExchangeRecord(player, &record);
+        return 1;
+    }
+    // What the alchemy makes, and what an event's exchange gives for its items, is not this
+    // server's: no table says. The refusal names no item, so that the client ends its wait and
+    // lets go of none of the items it sent.
     std::memset(record.codes, 0, sizeof record.codes);
     std::memset(record.serials, 0, sizeof record.serials);
     std::memset(record.checksums, 0, sizeof record.checksums);
     record.item = sITEM{};
     record.price = 0;
-    AnswerCraftRefusal(player, &record, MSG_CRAFT_REQUEST, "alchemy", PROCESS_NOT_SERVED);
+    AnswerCraftRefusal(player, &record, MSG_CRAFT_REQUEST, alchemy ? "alchemy" : "event exchange",
+                       PROCESS_NOT_SERVED);
     return 1;
 }
 

@@ -24,5 +24,7 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
 // The intake's rows of the two requests.
 int TakeMixRequest(rsPLAYINFO* player, const MessageReader& message);
 int TakeAgingRequest(rsPLAYINFO* player, const MessageReader& message);
-// The alchemy is refused as a failure that names no item: nothing is taken on either side.
-int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& message);
+// The alchemy's message, which the event and wing exchanges share: a wing exchange is taken by its
+// step's row (wing_exchange.h); the alchemy and an event's exchange are refused as a failure that
+// names no item: nothing is taken on either side.
+int TakeCraftRequest(rsPLAYINFO* player, const MessageReader& message);
