@@ -162,6 +162,7 @@ int CraftWindow::CheckRuneRecipe() {
 
 int CraftWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
+    ClearFit();
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
     if (code == CRAFT_CHARM && FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))

@@ -62,12 +62,16 @@ int SmeltingWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
+    // A material of another code, or a full third slot, skips the fit: the click tells why.
+    if (IsSmeltMaterial(code) &&
+        ((items[0].inUse && items[0].info.code != code) || (items[1].inUse && items[2].inUse)))
+        return 0;
+    ClearFit();
     if (IsSheltom(code)) {
         if (!items[0].inUse || SheltomKind(code) != SheltomKindFor(items[0].info.code)) return 0;
         return FitHeldItemInCell(item, left + 240, y0 + 223, FAMILY_SMELTING);
     }
     if (!IsSmeltMaterial(code)) return 0;
-    if ((items[0].inUse && items[0].info.code != code) || (items[1].inUse && items[2].inUse)) return 0;
     if (!FitHeldItemInArea(item, left + 69, y0 + 212, left + 113, y0 + 256, FAMILY_SMELTING)) return 0;
     if (RefusedForSmelting(item->info)) {
         TradeFamily.cursorState = CURSOR_REFUSED;

@@ -410,13 +410,13 @@ int FitAt(sITEM* item, int x, int y, int kind) {
     return 1;
 }
 
+} // namespace
+
 void ClearFit() {
     TradeFamily.cursorState = CURSOR_NONE;
     TradeFamily.overlapSlot = 0;
     ClearPlaceRect();
 }
-
-} // namespace
 
 int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind) {
     ClearFit();
