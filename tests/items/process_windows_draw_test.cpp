@@ -36,7 +36,8 @@ struct Drawn {
 };
 
 std::ostream& operator<<(std::ostream& out, const Drawn& d) {
-    return out << (d.picture ? "picture" : "box") << " (" << d.x << ", " << d.y << ") " << d.w << " x " << d.h;
+    return out << (d.picture ? "picture" : "box") << " (" << d.x << ", " << d.y << ") " << d.w << " x "
+               << d.h;
 }
 
 std::string LowerPath(std::string s) {
@@ -87,10 +88,11 @@ class ProcessDrawTest : public ItemsTest {
         const int row = FindItemTableIndex(code);
         ASSERT_GE(row, 0);
         const sITEM& def = ItemDefTable[row];
-        game.dir().write(
-            LowerPath("image/dovarada/items/" + std::string(def.imageFolder) + "/it" + def.shortCode + ".bmp"),
-            image_files::SolidBmp(def.pixelWidth, def.pixelHeight, 0x336699));
+        game.dir().write(LowerPath("image/dovarada/items/" + std::string(def.imageFolder) + "/it" +
+                                   def.shortCode + ".bmp"),
+                         image_files::SolidBmp(def.pixelWidth, def.pixelHeight, 0x336699));
     }
+
   public:
     static sITEM Placed(uint32_t code, int x, int y) {
         sITEM item = Make(code, 100 + x);
@@ -101,6 +103,7 @@ class ProcessDrawTest : public ItemsTest {
         item.y = y;
         return item;
     }
+
   protected:
     std::vector<Drawn> Draws() {
         plat::D3D9SetRecording(device.dev, true);
@@ -117,7 +120,8 @@ class ProcessDrawTest : public ItemsTest {
                 right = std::max(right, x), bottom = std::max(bottom, y);
             }
             const auto whole = [](float v) { return static_cast<int>(v + (v < 0 ? -0.5f : 0.5f)); };
-            out.push_back({whole(left), whole(top), whole(right - left), whole(bottom - top), r.texture[0] != nullptr});
+            out.push_back(
+                {whole(left), whole(top), whole(right - left), whole(bottom - top), r.texture[0] != nullptr});
         }
         plat::D3D9SetRecording(device.dev, false);
         return out;
@@ -141,7 +145,8 @@ TEST_F(ProcessDrawTest, EachMemberDrawsItsPlanItsItemsAndItsHighlightsInPlaceAnd
         std::vector<Drawn> drawn;
     } cases[] = {
         {"aging at level 0: five plan stones, then the highlight, the hovered item, the items, the start",
-         &AgingWindow::isOpen, 7,
+         &AgingWindow::isOpen,
+         7,
          [](ProcessDrawTest& t) {
              const int8_t* row = AgingStonePlan(0);
              for (int cell = 0; cell < 12; ++cell)
@@ -165,13 +170,17 @@ TEST_F(ProcessDrawTest, EachMemberDrawsItsPlanItsItemsAndItsHighlightsInPlaceAnd
              {218, Y0 + 193, 22, 22, true},  // the placed stone
              {158, Y0 + 222, 26, 26, false}, // the start button's highlight
          }},
-        {"smelting: the sheltom the ore asks in its cell, then the ore", &SmeltingWindow::isOpen, 10,
+        {"smelting: the sheltom the ore asks in its cell, then the ore",
+         &SmeltingWindow::isOpen,
+         10,
          [](ProcessDrawTest& t) { SmeltingWindow::items[0] = t.Placed(ORE, 69, Y0 + 212); },
          {
              {240, Y0 + 223, 22, 22, true},
              {69, Y0 + 212, 22, 22, true},
          }},
-        {"item reset: the refusal highlight over the box, then the item", &ItemResetWindow::isOpen, 12,
+        {"item reset: the refusal highlight over the box, then the item",
+         &ItemResetWindow::isOpen,
+         12,
          [](ProcessDrawTest& t) {
              ItemResetWindow::items[0] = t.Placed(AXE, 69, Y0 + 193);
              TradeFamily.placeRect = {69, Y0 + 193, 44, 88};
