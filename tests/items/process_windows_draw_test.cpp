@@ -13,7 +13,11 @@
 #include "items/trade_family.h"
 #include "platform/d3d9_record.h"
 #include "win32_file.h"
+#include "clan/castle_tax.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
 #include "support/process_windows_guard.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -222,6 +226,127 @@ TEST_F(ProcessDrawTest, TheResultBoxIsAFrameOfTilesAtItsPlaceOfTheSizeItsTextAsk
             EXPECT_EQ(drawn[static_cast<size_t>(row * 14 + column)],
                       (Drawn{230 + 16 * column, 200 + 16 * row, 16, 16, true}))
                 << "tile " << column << ", " << row;
+}
+
+// The texts of the processing windows through a recording font: the fee box's amount by the open
+// member, and the result box's heading and its lines, each centred by its length.
+class ProcessTextTest : public ItemsTest {
+  protected:
+    testing_support::ProcessWindowsGuard processWindows;
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedBytes<decltype(InterfaceFonts)> fonts{InterfaceFonts};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    ScopedValue<int32_t> tax{CastleTax::percent, 10};
+    ScopedValue<int32_t> alchemy{CraftWindow::alchemyForm, 0};
+    ScopedValue<int32_t> alchemyFee{CraftWindow::alchemyFee, 0};
+    testing_support::TextRecordingFont font;
+
+    void SetUp() override {
+        ItemsTest::SetUp();
+        for (ID3DXFont*& f : InterfaceFonts)
+            f = &font;
+        TradeFamily = {};
+        for (sWINDOW_SLIDE& slide : WindowSlideOffsets)
+            slide.offset = slide.started = 0;
+    }
+    std::vector<std::string> Written() {
+        font.rows.clear();
+        TradeWindow::DrawText();
+        std::vector<std::string> out;
+        for (const auto& r : font.rows)
+            out.push_back(r.text + " @" + std::to_string(r.x) + "," + std::to_string(r.y));
+        return out;
+    }
+};
+
+TEST_F(ProcessTextTest, TheResultBoxWritesItsHeadingAndEachLineCentredByItsLength) {
+    const struct {
+        int flag;
+        const char* heading;
+    } headings[] = {
+        {RESULT_MIX, "Kết quả Mix"},
+        {RESULT_SMELTING, "Kết quả luyện kim"},
+        {RESULT_MANUFACTURE, "Kết quả chế tạo"},
+        {RESULT_BAG_SPACE, "Hòm đồ đã đầy"},
+    };
+    for (const auto& h : headings) {
+        SCOPED_TRACE(h.heading);
+        TradeFamily = {};
+        // Three characters: 369 - 11 x 1, and 6 further left; sixteen: 369 - 11 x 8.
+        SetResultText("Axe\rSixteen letters!\r", 21);
+        TradeFamily.resultFlags[h.flag] = 1;
+        EXPECT_EQ(Written(), (std::vector<std::string>{std::string(h.heading) + " @283,213", "Axe @352,238",
+                                                       "Sixteen letters! @281,256"}));
+    }
+}
+
+TEST_F(ProcessTextTest, TheFeeBoxShowsTheOpenMembersFee) {
+    WindowSlideOffsets[6] = {&CraftWindow::isOpen, 384, 1};
+    const struct {
+        const char* what;
+        void (*lay)();
+        const char* fee;
+    } cases[] = {
+        {"aging: (level + 1) x price / 2",
+         [] {
+             AgingWindow::isOpen = 1;
+             AgingWindow::freeAging = 0;
+             AgingWindow::items[0] = Make(AXE, 1);
+             AgingWindow::items[0].info.agingLevel = 3;
+             AgingWindow::items[0].info.price = 1000;
+         },
+         "2,000"},
+        {"free aging",
+         [] {
+             AgingWindow::isOpen = 1;
+             AgingWindow::freeAging = 1;
+             AgingWindow::items[0] = Make(AXE, 1);
+             AgingWindow::items[0].info.price = 1000;
+         },
+         "0"},
+        {"craft: the item's price with the tax",
+         [] {
+             CraftWindow::isOpen = 1;
+             CraftWindow::items[0] = Make(AXE, 1);
+             CraftWindow::items[0].info.price = 10000;
+             CraftWindow::items[1] = Make(0x02350100, 2);
+         },
+         "11,000"},
+        {"craft: runes alone on an item of level 100",
+         [] {
+             CraftWindow::isOpen = 1;
+             CraftWindow::items[0] = Make(AXE, 1);
+             CraftWindow::items[0].info.price = 10000;
+             CraftWindow::items[0].info.reqLevel = 100;
+             CraftWindow::items[1] = Make(0x03070200, 2);
+         },
+         "0"},
+        {"alchemy: the sheltoms' fee with the tax",
+         [] {
+             CraftWindow::isOpen = 1;
+             CraftWindow::alchemyForm = 1;
+             CraftWindow::alchemyFee = 2000;
+         },
+         "2,200"},
+        {"smelting: its fee as it is",
+         [] {
+             SmeltingWindow::isOpen = 1;
+             SmeltingWindow::fee = 25000;
+         },
+         "25,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftWindow::isOpen = AgingWindow::isOpen = SmeltingWindow::isOpen = ManufactureWindow::isOpen =
+            ItemResetWindow::isOpen = 0;
+        CraftWindow::alchemyForm = CraftWindow::alchemyFee = 0;
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
+        c.lay();
+        const std::vector<std::string> written = Written();
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].substr(0, written[0].find(" @")), c.fee);
+    }
 }
 
 } // namespace
