@@ -561,6 +561,9 @@ int CraftWindow::PickUp(int x, int y, int click) {
 }
 
 int ReturnSlotsToBag(sITEM* slots, int count) {
+    // Mend: smelting and manufacture wait for their answer too. Given back while the request is
+    // out, their items went into the bag while the server took them, and an answer to a closed
+    // window deletes nothing: the bag kept items that no longer exist.
     if (ItemRequestPending) return 0;
     for (int i = 0; slots && i < count; ++i) {
         if (!slots[i].inUse) continue;

@@ -456,3 +456,44 @@ TEST_F(ProcessWindowsBTest, AnItemTheWindowHasNoPlaceForStaysOnTheMouseAfterAHov
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// While a request is out no window gives its items back: they are the server's to take.
+TEST_F(ProcessWindowsBTest, NoWindowGivesItsItemsBackWhileItsRequestIsOut) {
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0}, manufacture{ManufactureWindow::isOpen, 0},
+        reset{ItemResetWindow::isOpen, 0};
+    const struct {
+        const char* what;
+        int32_t* open;
+        sITEM* slots;
+        int (*giveBack)();
+        uint32_t code;
+    } cases[] = {
+        {"smelting", &SmeltingWindow::isOpen, SmeltingWindow::items, SmeltingWindow::ReturnItems, 0x03080100},
+        {"manufacture", &ManufactureWindow::isOpen, ManufactureWindow::items, ManufactureWindow::ReturnItems,
+         0x0A010400},
+        {"item reset", &ItemResetWindow::isOpen, ItemResetWindow::items, ItemResetWindow::ReturnItems, AXE},
+    };
+    for (const auto& c : cases) {
+        for (int32_t pendingNow : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << c.what << (pendingNow ? ", request out" : ", no request"));
+            std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+            *c.open = 1;
+            c.slots[0] = Make(c.code, 41);
+            c.slots[0].pixelWidth = c.slots[0].pixelHeight = 22;
+            ItemRequestPending = pendingNow;
+            EXPECT_EQ(c.giveBack(), pendingNow ? 0 : 1);
+            EXPECT_EQ(*c.open, pendingNow);
+            EXPECT_EQ(c.slots[0].inUse, pendingNow);
+            int inBag = 0;
+            for (const sITEM& item : InventoryWindow::page1)
+                inBag += item.inUse && item.info.serial == 41;
+            EXPECT_EQ(inBag, pendingNow ? 0 : 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace items_test
