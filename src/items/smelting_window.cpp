@@ -76,6 +76,9 @@ int SmeltingWindow::FitHeldItem(sITEM* item) {
     if (RefusedForSmelting(item->info)) {
         TradeFamily.cursorState = CURSOR_REFUSED;
     } else if (TradeFamily.cursorState == CURSOR_PLACE) {
+        // Mend: every material is asked the fee its family costs, the eighth ore among them. Asked
+        // of the first seven ores alone, the eighth went in with too little gold for the fee its
+        // smelting then takes.
         const int32_t needed = (code & 0xFFFF0000u) == SMELT_ORE_FAMILY ? SMELT_ORE_FEE : SMELT_CRYSTAL_FEE;
         if (CarriedGold() < needed) TradeFamily.cursorState = CURSOR_NO_GOLD;
     }

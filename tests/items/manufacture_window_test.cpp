@@ -497,3 +497,44 @@ TEST_F(ProcessWindowsBTest, NoWindowGivesItsItemsBackWhileItsRequestIsOut) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// A material over the smelting cells asks the carried gold for its family's fee, and the window's
+// refusals come before the gold.
+TEST_F(ProcessWindowsBTest, ASmeltingMaterialAsksTheGoldOfItsFee) {
+    ScopedValue<int> slide{WindowSlideOffsets[10].offset, 384};
+    const struct {
+        const char* what;
+        uint32_t code;
+        int16_t originMark;
+        int32_t gold;
+        int state;
+    } cases[] = {
+        {"an ore with its fee", 0x03080100, 0, 25000, CURSOR_PLACE},
+        {"an ore without it", 0x03080100, 0, 24999, CURSOR_NO_GOLD},
+        {"the eighth ore without it", 0x03080800, 0, 24999, CURSOR_NO_GOLD},
+        {"a crystal with its fee", 0x03090E00, 0, 50000, CURSOR_PLACE},
+        {"a crystal at an ore's fee", 0x03090100, 0, 25000, CURSOR_NO_GOLD},
+        {"a spinel without its fee", 0x08300700, 0, 49999, CURSOR_NO_GOLD},
+        {"a copied ore", 0x03080100, 1, 25000, CURSOR_REFUSED},
+        {"a copied ore without the gold", 0x03080100, 1, 0, CURSOR_REFUSED},
+        {"a gift ore", 0x03080100, 2, 25000, CURSOR_PLACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
+        player.money = c.gold;
+        HeldItem = Make(c.code, 7);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.info.originMark = c.originMark;
+        HeldItem.x = 69; // over the first of the 2 x 2 cells
+        HeldItem.y = TRADE_FAMILY_Y0 + 212;
+        SmeltingWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+    }
+}
+
+} // namespace
+} // namespace items_test
