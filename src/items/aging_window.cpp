@@ -181,6 +181,7 @@ const int8_t* AgingStonePlan(int level) {
 
 int AgingWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
+    ClearFit();
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code, family = code & 0xFFFF0000u;
     // A charm away from its cell is any other item: over the item box it cannot be aged.

@@ -109,9 +109,6 @@ bool RefusedOnClick(const sITEMINFO& info) {
         {0x03013000, 0x03013600}, {0x08010F00, 0x08010F00}, {0x08012B00, 0x08013700},
         {0x08013A00, 0x08013A00}, {0x08040700, 0x08040800},
     };
-    // Mend: the craft charm is of a refused family, so no click ever put it in its slot, though it has
-    // a cell and a slot of its own: the click takes it as its placing does.
-    if (info.code == CRAFT_CHARM) return false;
     return IsTradeRefusedWeapon(info.code) ||
            InFamilies(info.code, families, sizeof families / sizeof families[0]) ||
            InRuns(info.code, runs, sizeof runs / sizeof runs[0]);
@@ -162,6 +159,7 @@ int CraftWindow::CheckRuneRecipe() {
 
 int CraftWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
+    ClearFit();
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
     if (code == CRAFT_CHARM && FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))

@@ -41,6 +41,7 @@ bool Resettable(const sITEMINFO& info) {
 
 int ItemResetWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
+    ClearFit();
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
     if (IsResetStone(code)) return FitHeldItemInCell(item, left + 241, y0 + 224, FAMILY_ITEM_RESET);

@@ -140,6 +140,7 @@ sMANUFACTURE_PREDICTION ManufactureWindow::Predict() {
 
 int ManufactureWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
+    ClearFit();
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
     if (IsManuMaterial(code)) {

@@ -62,16 +62,23 @@ int SmeltingWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
+    // A material of another code, or a full third slot, skips the fit: the click tells why.
+    if (IsSmeltMaterial(code) &&
+        ((items[0].inUse && items[0].info.code != code) || (items[1].inUse && items[2].inUse)))
+        return 0;
+    ClearFit();
     if (IsSheltom(code)) {
         if (!items[0].inUse || SheltomKind(code) != SheltomKindFor(items[0].info.code)) return 0;
         return FitHeldItemInCell(item, left + 240, y0 + 223, FAMILY_SMELTING);
     }
     if (!IsSmeltMaterial(code)) return 0;
-    if ((items[0].inUse && items[0].info.code != code) || (items[1].inUse && items[2].inUse)) return 0;
     if (!FitHeldItemInArea(item, left + 69, y0 + 212, left + 113, y0 + 256, FAMILY_SMELTING)) return 0;
     if (RefusedForSmelting(item->info)) {
         TradeFamily.cursorState = CURSOR_REFUSED;
     } else if (TradeFamily.cursorState == CURSOR_PLACE) {
+        // Mend: every material is asked the fee its family costs, the eighth ore among them. Asked
+        // of the first seven ores alone, the eighth went in with too little gold for the fee its
+        // smelting then takes.
         const int32_t needed = (code & 0xFFFF0000u) == SMELT_ORE_FAMILY ? SMELT_ORE_FEE : SMELT_CRYSTAL_FEE;
         if (CarriedGold() < needed) TradeFamily.cursorState = CURSOR_NO_GOLD;
     }

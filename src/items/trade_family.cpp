@@ -410,13 +410,13 @@ int FitAt(sITEM* item, int x, int y, int kind) {
     return 1;
 }
 
+} // namespace
+
 void ClearFit() {
     TradeFamily.cursorState = CURSOR_NONE;
     TradeFamily.overlapSlot = 0;
     ClearPlaceRect();
 }
-
-} // namespace
 
 int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind) {
     ClearFit();
@@ -561,6 +561,9 @@ int CraftWindow::PickUp(int x, int y, int click) {
 }
 
 int ReturnSlotsToBag(sITEM* slots, int count) {
+    // Mend: smelting and manufacture wait for their answer too. Given back while the request is
+    // out, their items went into the bag while the server took them, and an answer to a closed
+    // window deletes nothing: the bag kept items that no longer exist.
     if (ItemRequestPending) return 0;
     for (int i = 0; slots && i < count; ++i) {
         if (!slots[i].inUse) continue;

@@ -80,6 +80,10 @@ int FamilySlideOffset();
 int TradeWindowLeft();
 // Zeroes the placement rectangle.
 void ClearPlaceRect();
+// The first step of every fit: no verdict, no overlapped slot, no placement rectangle. A verdict
+// left from an earlier frame (the hover's over a slot among them) would place an item the window
+// was never shown.
+void ClearFit();
 // The first occupied slot of window kind 0..6 whose item overlaps the rectangle (strictly), not
 // skipSlot (1-based, 0 skips none): its 1-based number, or 0.
 int FindSlotOverlap(const sPLACE_RECT& rect, int skipSlot, int kind);

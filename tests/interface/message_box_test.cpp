@@ -737,6 +737,36 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     EXPECT_EQ(info.money, 1000000 - 2000 - 700);
 }
 
+// Each warehouse gold box moves no more than its side holds: storing, at most the carried gold;
+// taking out, at most the stored gold. What leaves one side reaches the other.
+TEST_F(MessageBoxTest, TheWarehouseGoldBoxesMoveAtMostWhatTheirSideHolds) {
+    WarehouseWindow::isOpen = 1;
+    const struct {
+        const char* what;
+        int box;
+        int carried, stored;
+        const char* typed;
+        int carriedAfter, storedAfter;
+    } cases[] = {
+        {"storing part of the carried gold", 6, 3000, 100, "2000", 1000, 2100},
+        {"storing more than is carried", 6, 3000, 100, "9000", 0, 3100},
+        {"taking out part of the stored gold", 7, 3000, 5000, "2000", 5000, 3000},
+        {"taking out more than is stored", 7, 3000, 5000, "9000", 8000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        info.money = c.carried;
+        WarehouseWindow::block.gold = WAREHOUSE_MONEY_OFFSET + c.stored;
+        WarehouseWindow::warehouseChanged = 0;
+        MessageBoxWindow::OpenAmountBox(c.box);
+        Type(c.typed);
+        Press(VK_RETURN);
+        EXPECT_EQ(info.money, c.carriedAfter);
+        EXPECT_EQ(GetWarehouseGold(), c.storedAfter);
+        EXPECT_EQ(WarehouseWindow::warehouseChanged, 1);
+    }
+}
+
 // A warehouse whose gold word is 0 was never given money: what goes in shows and comes back out.
 TEST_F(MessageBoxTest, GoldPutIntoAWarehouseNeverGivenMoneyCanBeTakenOut) {
     WarehouseWindow::isOpen = 1;

@@ -183,8 +183,8 @@ TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
         {"a kind 14 sheltom in alchemy", SHELTOM | 0x0E00, 1, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
         {"an alchemy fee beyond the gold", SHELTOM | 0x0D00, 1, GRID, 0, 0, 0, 50000, CURSOR_NO_GOLD, -1, 3},
         {"an item in alchemy", AXE, 1, BOX, 0, 0, 0, 100000, CURSOR_NONE, -1, -1},
-        // Mend: the charm's family is one the click refuses; over its own cell it goes to its slot.
-        {"the craft charm over its cell", 0x080B6A00, 0, CHARM_CELL, 0, 0, 0, 100000, CURSOR_PLACE, 14, -1},
+        // The fit takes the charm over its cell; the click refuses its family all the same.
+        {"the craft charm over its cell", 0x080B6A00, 0, CHARM_CELL, 0, 0, 0, 100000, CURSOR_PLACE, -1, -1},
         {"another charm over the craft charm's cell", 0x080B0A00, 0, CHARM_CELL, 0, 0, 0, 100000, CURSOR_NONE,
          -1, -1},
     };

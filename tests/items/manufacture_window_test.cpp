@@ -386,3 +386,155 @@ TEST_F(ProcessWindowsBTest, ASmeltingAnswerTakesTheFeeWithoutTaxAndNamesTheItem)
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The verdict of a frame is its own: after the pointer rested on a window's item (the information
+// verdict), an item held far from the window that the window has no place for is not put into it
+// by a click.
+TEST_F(ProcessWindowsBTest, AnItemTheWindowHasNoPlaceForStaysOnTheMouseAfterAHover) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedBytes<decltype(AgingWindow::items)> agingItems{AgingWindow::items};
+    ScopedBytes<decltype(AgingWindow::stonePlan)> plan{AgingWindow::stonePlan};
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0}, manufacture{ManufactureWindow::isOpen, 0},
+        aging{AgingWindow::isOpen, 0};
+    ScopedValue<int> mouseX{MousePosX, 0}, mouseY{MousePosY, 0};
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+    constexpr int BOX_X = 90, BOX_Y = TRADE_FAMILY_Y0 + 236, AWAY_X = 600, AWAY_Y = 400;
+    const struct {
+        const char* what;
+        int32_t* open;
+        int slide;
+        sITEM* slots;
+        int slotCount;
+        uint32_t inBox; // the item of slot 0, in the item box
+        uint32_t held;  // what the window has no place for
+    } cases[] = {
+        {"manufacture: a rune its recipe does not ask", &ManufactureWindow::isOpen, 11,
+         ManufactureWindow::items, 4, 0x0A010400, 0x03100900},
+        {"smelting: a sheltom of another kind than the ore asks", &SmeltingWindow::isOpen, 10,
+         SmeltingWindow::items, 5, 0x03080100, 0x02350900},
+        {"aging: a sheltom the plan does not ask", &AgingWindow::isOpen, 7, AgingWindow::items, 16, AXE,
+         0x02350900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmeltingWindow::isOpen = ManufactureWindow::isOpen = AgingWindow::isOpen = 0;
+        for (sWINDOW_SLIDE& slide : WindowSlideOffsets)
+            slide.offset = slide.started = 0;
+        *c.open = 1;
+        WindowSlideOffsets[c.slide] = {c.open, 384, 1};
+        std::memset(static_cast<void*>(c.slots), 0, sizeof(sITEM) * static_cast<size_t>(c.slotCount));
+        std::memset(AgingWindow::stonePlan, 0, sizeof AgingWindow::stonePlan);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        TradeFamily = {};
+        HeldItem = {};
+        sITEM& first = c.slots[0];
+        first = Make(c.inBox, 1);
+        first.pixelWidth = 44;
+        first.pixelHeight = 66;
+        first.x = BOX_X - 22;
+        first.y = BOX_Y - 33;
+        if (c.open == &AgingWindow::isOpen) {
+            for (int cell = 0; cell < 5; ++cell)
+                AgingWindow::stonePlan[cell] = (cell < 2) ? 3 : (cell < 4) ? 4 : 5;
+        }
+        pointer.MoveTo(BOX_X, BOX_Y);
+        ASSERT_EQ(TradeFamily.cursorState, CURSOR_INFO) << "the pointer rests on the window's item";
+        pointer.MoveTo(AWAY_X, AWAY_Y);
+        HeldItem = Make(c.held, 9);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.x = AWAY_X - 11;
+        HeldItem.y = AWAY_Y - 11;
+        pointer.Click(AWAY_X, AWAY_Y);
+        EXPECT_EQ(HeldItem.inUse, 1) << "still on the mouse";
+        for (int slot = 1; slot < c.slotCount; ++slot)
+            EXPECT_EQ(c.slots[slot].inUse, 0) << "slot " << slot;
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// While a request is out no window gives its items back: they are the server's to take.
+TEST_F(ProcessWindowsBTest, NoWindowGivesItsItemsBackWhileItsRequestIsOut) {
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0}, manufacture{ManufactureWindow::isOpen, 0},
+        reset{ItemResetWindow::isOpen, 0};
+    const struct {
+        const char* what;
+        int32_t* open;
+        sITEM* slots;
+        int (*giveBack)();
+        uint32_t code;
+    } cases[] = {
+        {"smelting", &SmeltingWindow::isOpen, SmeltingWindow::items, SmeltingWindow::ReturnItems, 0x03080100},
+        {"manufacture", &ManufactureWindow::isOpen, ManufactureWindow::items, ManufactureWindow::ReturnItems,
+         0x0A010400},
+        {"item reset", &ItemResetWindow::isOpen, ItemResetWindow::items, ItemResetWindow::ReturnItems, AXE},
+    };
+    for (const auto& c : cases) {
+        for (int32_t pendingNow : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << c.what << (pendingNow ? ", request out" : ", no request"));
+            std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+            *c.open = 1;
+            c.slots[0] = Make(c.code, 41);
+            c.slots[0].pixelWidth = c.slots[0].pixelHeight = 22;
+            ItemRequestPending = pendingNow;
+            EXPECT_EQ(c.giveBack(), pendingNow ? 0 : 1);
+            EXPECT_EQ(*c.open, pendingNow);
+            EXPECT_EQ(c.slots[0].inUse, pendingNow);
+            int inBag = 0;
+            for (const sITEM& item : InventoryWindow::page1)
+                inBag += item.inUse && item.info.serial == 41;
+            EXPECT_EQ(inBag, pendingNow ? 0 : 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// A material over the smelting cells asks the carried gold for its family's fee, and the window's
+// refusals come before the gold.
+TEST_F(ProcessWindowsBTest, ASmeltingMaterialAsksTheGoldOfItsFee) {
+    ScopedValue<int> slide{WindowSlideOffsets[10].offset, 384};
+    const struct {
+        const char* what;
+        uint32_t code;
+        int16_t originMark;
+        int32_t gold;
+        int state;
+    } cases[] = {
+        {"an ore with its fee", 0x03080100, 0, 25000, CURSOR_PLACE},
+        {"an ore without it", 0x03080100, 0, 24999, CURSOR_NO_GOLD},
+        {"the eighth ore without it", 0x03080800, 0, 24999, CURSOR_NO_GOLD},
+        {"a crystal with its fee", 0x03090E00, 0, 50000, CURSOR_PLACE},
+        {"a crystal at an ore's fee", 0x03090100, 0, 25000, CURSOR_NO_GOLD},
+        {"a spinel without its fee", 0x08300700, 0, 49999, CURSOR_NO_GOLD},
+        {"a copied ore", 0x03080100, 1, 25000, CURSOR_REFUSED},
+        {"a copied ore without the gold", 0x03080100, 1, 0, CURSOR_REFUSED},
+        {"a gift ore", 0x03080100, 2, 25000, CURSOR_PLACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
+        player.money = c.gold;
+        HeldItem = Make(c.code, 7);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.info.originMark = c.originMark;
+        HeldItem.x = 69; // over the first of the 2 x 2 cells
+        HeldItem.y = TRADE_FAMILY_Y0 + 212;
+        SmeltingWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+    }
+}
+
+} // namespace
+} // namespace items_test
