@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int critical =
                 std::min<int>(bytes[(sizeof record + 1) % sizeof bytes], AttackValuesOf(player)->critical);
             ApplyAreaAttackToMonsters(player, &record, player->nField, skill, critical);
-            ApplyAreaAttackToPlayers(player, &record, player->nField, skill);
+            ApplyAreaAttackToPlayers(player, &record, player->nField, skill, critical);
         }
     }
     if (std::memcmp(before.get(), foreign, sizeof(rsPLAYINFO)) != 0) std::abort();
