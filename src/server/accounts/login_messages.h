@@ -24,8 +24,8 @@ class MessageReader;
 // that goes meanwhile takes its login with it.
 constexpr UINT WM_LOGIN_HASHED = WM_USER + 121;
 constexpr int LOGIN_HASH_THREADS = 2;
-// Logins waiting for a hashing thread: each is about a tenth of a second of a core at the
-// interactive cost, so a full queue is already several seconds of waiting.
+// Logins waiting for a hashing thread: each takes a core for a twentieth to a tenth of a second at
+// the default cost, so a full queue is already seconds of waiting.
 constexpr int LOGIN_HASH_QUEUE_MAX = 64;
 extern int LoginHashQueueLimit; // LOGIN_HASH_QUEUE_MAX; tests make it small
 // Logins waiting for a hashing thread now (not those being hashed).
