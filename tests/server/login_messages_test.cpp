@@ -536,6 +536,128 @@ TEST_F(LoginTest, ALoginPastTheFullHashQueueIsToldTheServerIsBusy) {
     EXPECT_STREQ(other->szID, "bob");
 }
 
+// The marks a hash text carries of the cost it was made at.
+std::string CostMarks(const sACCOUNT_HASH_COST& cost) {
+    return "$m=" + std::to_string(cost.memory >> 10) + ",t=" + std::to_string(cost.operations) + ",";
+}
+
+// The store of a server that ran at an older cost: its owners log in through the login message as
+// before, and each one's login stores his hash again at the default cost (19 MiB, 2 passes), which
+// his next login checks and keeps. A wrong password stores nothing.
+TEST_F(LoginTest, AHashOfAnOlderCostLetsItsOwnerInAndHisLoginStoresItAtTheDefaultCost) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sACCOUNT_HASH_COST standard = DefaultAccountHashCost();
+    ASSERT_EQ(CostMarks(standard), "$m=19456,t=2,");
+    struct Case {
+        const char* id;
+        sACCOUNT_HASH_COST older;
+        const char* typed;
+        int result; // 1: both lists
+    } cases[] = {
+        {"least", LeastAccountHashCost(), "pw", 1},
+        {"interactive", InteractiveAccountHashCost(), "pw", 1},
+        {"mistyped", LeastAccountHashCost(), "wrong", LOGIN_WRONG_PASSWORD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        AccountHashCost = c.older;
+        ASSERT_EQ(AddAccount(c.id, "pw"), 1);
+        AccountHashCost = standard;
+        Session s = Open();
+        const std::vector<Message> answers = Login(s, c.id, c.typed);
+        if (c.result == 1) {
+            ASSERT_EQ(answers.size(), 2u);
+            EXPECT_EQ(CodeOf(answers[1]), MSG_SERVER_LIST);
+        } else {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), c.result);
+        }
+        sACCOUNT_ENTRY stored{};
+        ASSERT_EQ(FindAccount(c.id, &stored), 1);
+        const sACCOUNT_HASH_COST expected = c.result == 1 ? standard : c.older;
+        EXPECT_NE(std::string(stored.hash).find(CostMarks(expected)), std::string::npos) << stored.hash;
+        EXPECT_NE(game.dir().read("DataServer/accounts.txt").find(stored.hash), std::string::npos)
+            << "the file holds what the book holds";
+        // The stored hash lets the right password in, and a hash of the day is kept as it is.
+        Session again = Open();
+        EXPECT_EQ(Login(again, c.id, "pw").size(), 2u);
+        sACCOUNT_ENTRY next{};
+        ASSERT_EQ(FindAccount(c.id, &next), 1);
+        if (c.result == 1) EXPECT_STREQ(next.hash, stored.hash);
+        EXPECT_NE(std::string(next.hash).find(CostMarks(standard)), std::string::npos) << next.hash;
+    }
+    const std::string logs = game.dir().read("game.log") + game.dir().read("error.log");
+    EXPECT_EQ(logs.find("wrong"), std::string::npos);
+}
+
+// An account made by another login, or given a password, while a login's hash was checked: the
+// login's password is checked against the account as it is now, on the hashing pool again (it waits
+// there, the window thread hashing nothing), or told the server is busy when the pool has no room.
+TEST_F(LoginTest, ALoginWhoseAccountChangedWhileItWasHashedIsHashedAgainOnThePool) {
+    testing_support::OnExit release([] { login_hashing::HoldHashes(false); });
+    testing_support::ScopedValue<int> limit{LoginHashQueueLimit};
+    ServerSettings.localPlay = 1;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    struct Case {
+        const char* what;
+        const char* id;
+        std::function<void()> meanwhile;
+        int room; // the pool's queue when the login comes back
+        int result;
+    } cases[] = {
+        {"the same password set again", "alice", [] { ASSERT_EQ(SetAccountPassword("alice", "pw"), 1); }, 1,
+         LOGIN_ACCEPTED},
+        {"another password set", "alice", [] { ASSERT_EQ(SetAccountPassword("alice", "new"), 1); }, 1,
+         LOGIN_WRONG_PASSWORD},
+        {"the new id made with this password", "carol", [] { ASSERT_EQ(AddAccount("carol", "pw"), 1); }, 1,
+         LOGIN_ACCEPTED},
+        {"the new id made with another password", "dave", [] { ASSERT_EQ(AddAccount("dave", "new"), 1); }, 1,
+         LOGIN_WRONG_PASSWORD},
+        {"no room in the pool", "bob", [] { ASSERT_EQ(SetAccountPassword("bob", "pw"), 1); }, 0,
+         LOGIN_SERVER_BUSY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoginHashQueueLimit = LOGIN_HASH_QUEUE_MAX;
+        Session s = Open();
+        rsPLAYINFO* player = PlayerOf(s.joined);
+        ASSERT_NE(player, nullptr);
+        login_hashing::HoldHashes(true);
+        ASSERT_TRUE(SendHandled(s.client, Request(MSG_LOGIN_REQUEST, c.id, "pw")));
+        ASSERT_EQ(CountWaitingLoginHashes(), 1);
+        c.meanwhile();
+        // The hash checked is the one the account had; its answer waits in the window's queue.
+        login_hashing::HoldHashes(false);
+        WaitForLoginHashes();
+        login_hashing::HoldHashes(true);
+        LoginHashQueueLimit = c.room;
+        if (c.room > 0) {
+            ASSERT_TRUE(Pump([] { return CountWaitingLoginHashes() == 1; }));
+            EXPECT_EQ(player->szID[0], '\0') << "not answered before its second check";
+            EXPECT_TRUE(IsLoginBeingChecked(player));
+            login_hashing::HoldHashes(false);
+        }
+        const Message answer = Answer(s.client);
+        if (c.result == LOGIN_ACCEPTED) {
+            EXPECT_EQ(CodeOf(answer), MSG_CHAR_LIST);
+            const Message list = Answer(s.client);
+            EXPECT_EQ(CodeOf(list), MSG_SERVER_LIST);
+            EXPECT_EQ(Word(list, static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 0)
+                << "the account was made by another";
+            EXPECT_STREQ(player->szID, c.id);
+        } else {
+            EXPECT_EQ(CodeOf(answer), MSG_LOGIN_RESULT);
+            EXPECT_EQ(Word(answer, offsetof(sLOGIN_RESULT, result)), c.result);
+            EXPECT_EQ(player->szID[0], '\0');
+        }
+        EXPECT_FALSE(IsLoginBeingChecked(player));
+        EXPECT_EQ(CountWaitingLoginHashes(), 0);
+        login_hashing::HoldHashes(false);
+    }
+}
+
 TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "right"), 1);

@@ -25,6 +25,14 @@
 
 static_assert(ACCOUNT_HASH_SIZE == crypto_pwhash_STRBYTES);
 
+namespace {
+constexpr unsigned long long DEFAULT_HASH_PASSES = 2;
+constexpr size_t DEFAULT_HASH_MEMORY = size_t{19} << 20;
+} // namespace
+// The hashing library refuses a cost below its least: every hash would fail and nobody log in.
+static_assert(DEFAULT_HASH_PASSES >= crypto_pwhash_OPSLIMIT_MIN &&
+              DEFAULT_HASH_MEMORY >= crypto_pwhash_MEMLIMIT_MIN);
+
 sACCOUNT_HASH_COST AccountHashCost = DefaultAccountHashCost();
 
 namespace {
@@ -368,7 +376,7 @@ void account_book::SetCrashAfterAppendBytes(long bytes) {
 }
 
 sACCOUNT_HASH_COST DefaultAccountHashCost() {
-    return {2, size_t{19} << 20};
+    return {DEFAULT_HASH_PASSES, DEFAULT_HASH_MEMORY};
 }
 
 sACCOUNT_HASH_COST InteractiveAccountHashCost() {
@@ -607,6 +615,20 @@ void RunLoginHash(sLOGIN_HASH_JOB* job) {
             crypto_pwhash_str(job->rehash, job->password, length, job->cost.operations, job->cost.memory) ==
                 0;
     }
+}
+
+int PrepareLoginHashAgain(sLOGIN_HASH_JOB* job) {
+    if (IsLoginLocked(job->id, job->hostAddress)) return 0;
+    const sACCOUNT_ENTRY* a = Find(job->id);
+    if (!a || std::strcmp(a->hash, job->hash) == 0) return 0;
+    // Made by another login, or given another password, while this one was hashed: the password
+    // is checked against the account as it is now.
+    std::memcpy(job->hash, a->hash, sizeof job->hash);
+    job->create = 0;
+    job->hashed = 0;
+    SecureClear(job->rehash, sizeof job->rehash);
+    job->rehashed = 0;
+    return 1;
 }
 
 int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out) {

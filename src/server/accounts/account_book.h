@@ -140,6 +140,12 @@ int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int 
                       sLOGIN_HASH_JOB* job);
 void RunLoginHash(sLOGIN_HASH_JOB* job);
 int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out);
+// On the thread of the book, before FinishAccountLogin: 1 when the account's hash is no longer the
+// one the job checked (another login made the account, or its password was set, meanwhile), the
+// job then made ready to check the password against the account's hash of now: it goes back to
+// RunLoginHash, so that FinishAccountLogin does not hash on the book's thread. 0 when the job is
+// ready to finish.
+int PrepareLoginHashAgain(sLOGIN_HASH_JOB* job);
 // Wipes the job's password and hash.
 void ClearLoginHashJob(sLOGIN_HASH_JOB* job);
 // 1 while a hold of failures applies to this account at this address (see LOGIN_FAILURE_LIMIT)

@@ -319,19 +319,30 @@ LRESULT OnLoginHashed(LPARAM job) {
     EnterServerUpdate();
     const size_t slot = static_cast<size_t>(pending->slot);
     rsPLAYINFO* player = PlayerTable && pending->slot < PlayerCapacity ? &PlayerTable[slot] : nullptr;
+    bool queuedAgain = false;
     // Only the connection that asked, still there and not logged in since, goes on.
     if (player && slot < SlotTickets.size() && SlotTickets[slot] == pending->ticket && SlotHashing[slot] &&
         player->lpsmSock && !player->szID[0]) {
-        SlotHashing[slot] = 0;
         char id[ACCOUNT_ID_SIZE];
         std::snprintf(id, sizeof id, "%s", pending->job.id);
-        sACCOUNT_ENTRY account{};
-        const bool unknown = pending->job.create && !FindAccount(id, nullptr);
-        const int result = FinishAccountLogin(&pending->job, &account);
-        ContinueLogin(player, id, result, account, unknown && result == LOGIN_ACCEPTED);
+        if (PrepareLoginHashAgain(&pending->job)) {
+            // The account's hash changed while this one was checked: the check runs again on the
+            // pool, never on the step's thread, and waits for room there like a new login.
+            queuedAgain = QueueLoginHash(pending);
+            if (!queuedAgain) {
+                SlotHashing[slot] = 0;
+                ContinueLogin(player, id, LOGIN_SERVER_BUSY, sACCOUNT_ENTRY{});
+            }
+        } else {
+            SlotHashing[slot] = 0;
+            sACCOUNT_ENTRY account{};
+            const bool unknown = pending->job.create && !FindAccount(id, nullptr);
+            const int result = FinishAccountLogin(&pending->job, &account);
+            ContinueLogin(player, id, result, account, unknown && result == LOGIN_ACCEPTED);
+        }
     }
     LeaveServerUpdate();
-    WipeAndDelete(pending);
+    if (!queuedAgain) WipeAndDelete(pending);
     return 0;
 }
 

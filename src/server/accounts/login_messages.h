@@ -16,15 +16,16 @@ class MessageReader;
 
 // A login's password hash is checked (or made) by a thread of the login hashing pool, off the window
 // thread, which the finished job then reaches as this posted message (lParam: the job); the login
-// goes on there as it would have gone on at once. The pool's threads are few (the hashes must leave
+// goes on there as it would have gone on at once; one whose account's hash changed meanwhile goes back
+// to the pool to be checked against the hash of now. The pool's threads are few (the hashes must leave
 // the world step its cores) and at most LoginHashQueueLimit logins wait for one: a login past that
 // is answered LOGIN_SERVER_BUSY at once, its password wiped, and may be tried again. A second login request
 // on a connection whose login is being hashed is dropped, as one on a logged-in connection is; a connection
 // that goes meanwhile takes its login with it.
 constexpr UINT WM_LOGIN_HASHED = WM_USER + 121;
 constexpr int LOGIN_HASH_THREADS = 2;
-// Logins waiting for a hashing thread: each is about a tenth of a second of a core at the
-// interactive cost, so a full queue is already several seconds of waiting.
+// Logins waiting for a hashing thread: each takes a core for a twentieth to a tenth of a second at
+// the default cost, so a full queue is already seconds of waiting.
 constexpr int LOGIN_HASH_QUEUE_MAX = 64;
 extern int LoginHashQueueLimit; // LOGIN_HASH_QUEUE_MAX; tests make it small
 // Logins waiting for a hashing thread now (not those being hashed).
