@@ -8,6 +8,7 @@
 #include "net/connection_table.h"
 #include "protocol/item_processing_messages.h"
 #include "messages/net_services.h"
+#include "messages/network_upkeep.h"
 #include "skills/skill_services.h"
 #include "world/field_record.h"
 #include "world/world_input.h"
@@ -201,6 +202,56 @@ bool Refused(int id) {
     return id > 100;
 }
 
+// Mend: a conflicting item window closed by its flag alone kept what the player had placed in it
+// (the processing slots, the trade's offer) out of the bag, where no saved character record holds
+// it and the partner of a trade was never told: the items were lost. Each is given back through
+// its own cancel path; one whose items the server may be using up refuses the open instead.
+struct ItemWindowClose {
+    uint32_t bit;
+    int32_t* isOpen;
+    int (*giveBack)();
+};
+int ReturnAgingItems() {
+    return AgingWindow::ReturnItems(0);
+}
+int CancelRunningTrade() {
+    SendTradeRequest(TradeWindow::partnerId, 3);
+    return TradeWindow::CancelTrade();
+}
+const ItemWindowClose ItemWindowCloses[] = {
+    {W_CRAFT, &CraftWindow::isOpen, CraftWindow::ReturnItems},
+    {W_AGING, &AgingWindow::isOpen, ReturnAgingItems},
+    {W_SMELTING, &SmeltingWindow::isOpen, SmeltingWindow::ReturnItems},
+    {W_MANUFACTURE, &ManufactureWindow::isOpen, ManufactureWindow::ReturnItems},
+    {W_ITEM_RESET, &ItemResetWindow::isOpen, ItemResetWindow::ReturnItems},
+    {W_TRADE, &TradeWindow::isOpen, CancelRunningTrade},
+};
+
+// True while an open window the action closes has its items in the server's hands: a processing
+// request out, or a checked trade the trade's own cancel button would not yet end.
+bool ClosingStrandsItems(uint32_t closes) {
+    for (const ItemWindowClose& w : ItemWindowCloses) {
+        if (!(closes & w.bit) || !*w.isOpen) continue;
+        if (w.bit == W_TRADE) {
+            if (NetworkUpkeep.tradeQuietTime && !TradeWindow::cancelAllowed) return true;
+        } else if (ItemRequestPending) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Gives back the items of each open item window the action closes; 1 when it was one of them.
+bool GiveBackOnClose(uint32_t bit) {
+    for (const ItemWindowClose& w : ItemWindowCloses) {
+        if (w.bit != bit) continue;
+        if (*w.isOpen) w.giveBack();
+        *w.isOpen = 0;
+        return true;
+    }
+    return false;
+}
+
 void SendManufactureOpen() {
     smCONNECTION* area = GetAreaConnection();
     if (!area) return;
@@ -218,6 +269,7 @@ int InterfaceMainBar::OpenWindow(int id, int value, int param) {
     if ((id == 8 || id == 9) && !town) return 0;
     if (id == 5 && GuideMapState) return 0;
     if (id == 100 && TradeWindow::isOpen) return 0;
+    if (ClosingStrandsItems(action->closes)) return 0;
 
     const bool manufactureWasOpen = ManufactureWindow::isOpen != 0;
     for (uint32_t bit = 1; bit <= W_SYSTEM_MENU; bit <<= 1) {
@@ -227,7 +279,7 @@ int InterfaceMainBar::OpenWindow(int id, int value, int param) {
             PersonalShopViewWindow::Clear();
         } else if (bit == W_OWN_SHOP) {
             if (OwnShopOpen()) PersonalShopWindow::Clear();
-        } else {
+        } else if (!GiveBackOnClose(bit)) {
             *FlagOf(bit) = 0;
         }
     }

@@ -14,9 +14,11 @@
 #include "net/server_links.h"
 #include "messages/trade_requests.h"
 #include "support/trade_guard.h"
+#include "world/char_record.h"
 #include "world/run_length.h"
 #include "world/world_services.h"
 
+#include <memory>
 #include <vector>
 
 namespace items_test {
@@ -1110,6 +1112,135 @@ TEST_F(TradeWindowTest, AnItemTakenFromTheBagAfterAPlacementStaysOnThePointer) {
     EXPECT_EQ(TradeWindow::ownOffer[1].inUse, 0) << "no second item joined the offer";
     EXPECT_EQ(InventoryWindow::page1[0].inUse, 0) << "the rune left the bag for the pointer";
     HeldItem = sITEM{};
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// A window the window manager closes for another gives back what the player placed in it: a save
+// made after holds it in the bag. One whose items the server may be using up refuses the open.
+class ConflictingWindowTest : public TradeWindowTest {
+  protected:
+    ScopedBytes<decltype(SmeltingWindow::items)> smeltItems{SmeltingWindow::items};
+    ScopedBytes<decltype(SmeltingWindow::backup)> smeltBackup{SmeltingWindow::backup};
+    ScopedValue<int32_t> smeltFee{SmeltingWindow::fee, 0};
+    ScopedValue<int32_t> pending{ItemRequestPending, 0};
+    ScopedValue<int32_t> npcShop{ShopWindow::isOpen, 0};
+    ScopedValue<sNETWORK_UPKEEP> upkeep{NetworkUpkeep, sNETWORK_UPKEEP{}};
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    static constexpr uint32_t ORE = 0x03080100;
+
+    void SetUp() override {
+        TradeWindowTest::SetUp();
+        std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
+        for (sWINDOW_SLIDE& slide : WindowSlideOffsets)
+            slide.offset = slide.started = 0;
+    }
+    // Opens the smelting window and lays an ore from the hand on its material box.
+    void PlaceOreInSmelting(int32_t serial) {
+        SmeltingWindow::isOpen = 1;
+        WindowSlideOffsets[10] = {&SmeltingWindow::isOpen, 384, 1};
+        HeldItem = Make(ORE, serial);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        const int x = TradeWindowLeft() + 91, y = TRADE_FAMILY_Y0 + 234;
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        ASSERT_EQ(HeldItem.inUse, 0) << "the ore left the hand";
+        ASSERT_EQ(SmeltingWindow::items[0].info.serial, serial) << "the ore lies in the window";
+    }
+    static bool InBag(int32_t serial) {
+        for (const sITEM& item : InventoryWindow::page1)
+            if (item.inUse && item.info.serial == serial) return true;
+        return false;
+    }
+    // Whether the character record a save sends right now holds the item.
+    static bool SavedRecordHolds(int32_t serial) {
+        auto record = std::make_unique<sCHAR_RECORD>();
+        smUNITINFO info{};
+        MakeCharRecord(record.get(), &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+        int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0;
+        for (int n = 0; n < record->itemCount && GetRecordItemEntry(record.get(), offset, &length); ++n) {
+            sRECORD_ITEM entry = {};
+            DecodeRLELimit(reinterpret_cast<const uint8_t*>(record.get()) + offset, length, &entry,
+                           sizeof entry);
+            if (entry.info.serial == serial) return true;
+            offset += length;
+        }
+        return false;
+    }
+};
+
+TEST_F(ConflictingWindowTest, AnAcceptedTradeGivesTheSmeltingWindowsOreBackToTheBag) {
+    PlaceOreInSmelting(6100);
+    ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1) << "the partner's trade starts";
+    EXPECT_EQ(TradeWindow::isOpen, 1);
+    EXPECT_EQ(SmeltingWindow::isOpen, 0);
+    EXPECT_EQ(SmeltingWindow::items[0].inUse, 0);
+    EXPECT_TRUE(InBag(6100)) << "the ore went back to the bag";
+    EXPECT_TRUE(SavedRecordHolds(6100)) << "a save holds the ore";
+}
+
+TEST_F(ConflictingWindowTest, WhileTheSmeltingRequestIsOutTheManagerKeepsTheWindowOpen) {
+    PlaceOreInSmelting(6200);
+    ItemRequestPending = 1; // the request went out: the server may be smelting the ore
+    EXPECT_EQ(InterfaceMainBar::OpenWindow(2, 0, 0), 0) << "the NPC shop is refused";
+    EXPECT_EQ(ShopWindow::isOpen, 0);
+    EXPECT_EQ(SmeltingWindow::isOpen, 1);
+    EXPECT_EQ(SmeltingWindow::items[0].info.serial, 6200) << "the ore stays for the answer";
+    EXPECT_FALSE(InBag(6200));
+    EXPECT_TRUE(SavedRecordHolds(6200));
+}
+
+// The trade's offer: an NPC shop opening over the trade ends it as its cancel button does, the
+// offer back in the bag and the partner told; during the wait after a ready the open is refused.
+TEST_F(ConflictingWindowTest, AnNpcShopOverATradeGivesTheOfferBackAndTellsThePartner) {
+    struct Case {
+        const char* what;
+        DWORD quietUntil;
+        int opened;
+    } cases[] = {
+        {"an offer being built", 0, 1},
+        {"waiting out a ready", 13000, 0},
+    };
+    int32_t serial = 6300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++serial;
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        WindowSlideOffsets[4].offset = 384;
+        HeldItem = Make(RUNE, serial);
+        const int x = TradeWindowLeft() + 60, y = TRADE_FAMILY_Y0 + 260;
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        ASSERT_EQ(TradeWindow::ownOffer[0].info.serial, serial) << "the rune lies in the offer";
+        NetworkUpkeep.tradeQuietTime = c.quietUntil;
+        LastTradeRequest = {};
+        EXPECT_EQ(InterfaceMainBar::OpenWindow(2, 0, 0), c.opened);
+        if (c.opened) {
+            EXPECT_EQ(TradeWindow::isOpen, 0);
+            EXPECT_TRUE(InBag(serial)) << "the rune went back to the bag";
+            EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL) << "the partner is told";
+            EXPECT_EQ(LastTradeRequest.partnerId, PARTNER_ID);
+        } else {
+            EXPECT_EQ(TradeWindow::isOpen, 1);
+            EXPECT_EQ(TradeWindow::ownOffer[0].info.serial, serial) << "the offer stays for the answer";
+            EXPECT_EQ(LastTradeRequest.step, 0);
+        }
+        EXPECT_TRUE(SavedRecordHolds(serial));
+        NetworkUpkeep.tradeQuietTime = 0;
+        ShopWindow::isOpen = 0;
+        if (TradeWindow::isOpen) TradeWindow::CancelTrade();
+        MessageBoxWindow::boxOpen = 0;
+        std::memset(MessageRows, 0, sizeof MessageRows);
+    }
 }
 
 } // namespace
