@@ -4,6 +4,7 @@
 #include "messages/record_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
 #include "server/server_fixture.h"
 #include "units/unit.h"
@@ -294,6 +295,54 @@ TEST_F(ItemGrantTest, AKillLaysAnEventItemOnTheGroundNowAndThen) {
             EXPECT_TRUE(s.holder.item.serial != 0 && VerifyItemChecksum(&s.holder.item)) << "stamped";
         }
     EXPECT_EQ(onGround, dropped);
+}
+
+// The kill's event item is one of the drop roll's steps: a kill an event rule already paid, or a
+// monster without a drop table, lays none; a kill that reaches the monster's own table may.
+TEST_F(ItemGrantTest, TheKillsEventItemComesOnlyWhereTheDropRollReachesTheTable) {
+    constexpr uint32_t kOwnItem = 0x01010100, kRuleAItem = 0x08011000;
+    for (uint32_t code = 0x08090100; code <= 0x08090700; code += 0x100)
+        Define(code);
+    Define(kOwnItem);
+    Define(kRuleAItem);
+    testing_support::ScopedBytes<sDROP_SETTINGS> settings{DropSettings};
+    testing_support::ScopedBytes<sDROP_COUNTS> counts{DropCounts};
+    testing_support::ScopedRandState rolls(7);
+    const struct {
+        const char* what;
+        int field;
+        bool table;
+        bool eventRule;
+        bool groundItems;
+    } cases[] = {
+        {"a monster without a drop table", 4, false, false, false},
+        {"a kill an event rule pays", 5, true, true, false},
+        {"a kill the monster's table pays", 6, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaTable[c.field].stage = TiledGround(0, 0, 10);
+        DropSettings.events[3] = c.eventRule ? DROP_ROLL : 0;
+        auto monster = std::make_unique<smUNIT>();
+        monster->serverArea = &AreaTable[c.field];
+        monster->pY = 10 * 256;
+        monster->smCharInfo.level = player->CharInfo.level;
+        sMONSTER_INFO& info = monster->monsterInfo;
+        info.dropCount = c.table ? 1 : 0;
+        info.dropTotalWeight = c.table ? 1 : 0;
+        info.drops[0] = {static_cast<int32_t>(kOwnItem), 1, 0, 0};
+        ItemHolder holder{};
+        for (int i = 0; i < 2000; ++i)
+            RollMonsterDrop(player, monster.get(), &holder);
+        int onGround = 0;
+        for (const GroundItemSlot& slot : AreaTable[c.field].groundItems)
+            onGround += slot.inUse && (slot.holder.item.code >> 12) == 0x08090u;
+        if (c.groundItems) {
+            EXPECT_GT(onGround, 10);
+        } else {
+            EXPECT_EQ(onGround, 0);
+        }
+    }
 }
 
 } // namespace

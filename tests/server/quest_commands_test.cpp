@@ -597,6 +597,36 @@ TEST_F(QuestTest, LowQuestsGiveTheirItemsByLevelAndClass) {
     EXPECT_EQ(item.unique, 2) << "the definition whose second key is 2";
 }
 
+// An item step sent again, or replayed, gives nothing more: every item step gives its items once
+// in the character's session (a mend: each message was a new set).
+TEST_F(QuestTest, EachItemStepGivesOnceHoweverOftenItIsSent) {
+    const struct {
+        int quest, step;
+        int32_t value;
+        uint32_t item;
+        int count; // deliveries of the item the first time
+    } cases[] = {
+        {10, 0, 0, 0x07010800, 1},   {10, 5, 0, 0x07010800, 0},   {11, 0, 0, 0x07010700, 1},
+        {48, 1, 0, 0x07011900, 1},   {48, 3, 0, 0x07011900, 1},   {48, 9, 0, 0x07012A00, 1},
+        {256, 4, 0, 0x07012B00, 1},  {258, 4, 0, 0x07012B00, 0},  {259, 10, 0, 0x07012C00, 1},
+        {260, 13, 0, 0x07012D00, 1}, {261, 16, 0, 0x07012D00, 1}, {262, 1, 0, 0x07012E00, 1},
+        {263, 4, 0, 0x07012E00, 1},  {264, 7, 0, 0x07012F00, 1},  {266, 16, 0, 0x07013000, 1},
+        {268, 19, 0, 0x07013100, 1}, {269, 22, 0, 0x07013100, 1}, {32, 1, 0, 0x07010F00, 1},
+        {32, 2, 0, 0x01020200, 1},   {33, 2, 0, 0x03020200, 1},   {34, 1, 0, 0x07010E00, 1},
+        {34, 2, 0, 0x04020100, 1},   {35, 2, 0, 0x03040600, 2},   {36, 2, 0, 0x03060400, 2},
+        {37, 2, 0, 0x04010300, 1},   {38, 2, 0, 0x03060600, 2},   {40, 2, 4, 0x01051500, 1},
+    };
+    for (const auto& c : cases)
+        Define(c.item, c.item == 0x01051500 ? 2 : 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quest " << c.quest << " step " << c.step);
+        Command(c.quest, c.step, c.value);
+        EXPECT_EQ(Deliveries(c.item), c.count) << "the first time";
+        Command(c.quest, c.step, c.value);
+        EXPECT_EQ(Deliveries(c.item), 0) << "sent again";
+    }
+}
+
 TEST_F(QuestTest, Quest41Step11GivesTheWeaponOfTheNamedClassAfterBothRewards) {
     Define(0x02052A00);
     Define(0x02012A00);
