@@ -512,6 +512,68 @@ TEST_F(QuestTest, TheWeaponDropRollsFivePerMilleAtTheFirstLevelAndNoItemTenAbove
     EXPECT_EQ(player->QuestState.weaponStage, 3);
 }
 
+// The weapon quest's whole table: each class and stage of both row sets, at its first level and on
+// a roll that wins, gives its item and moves the stage on.
+TEST_F(QuestTest, TheWeaponDropGivesEachClassAndStageItsItem) {
+    struct Set {
+        int accountFlags;
+        int levels[3];
+        uint32_t items[10][3]; // classes 1..10
+    };
+    const Set sets[] = {
+        {1,
+         {12, 26, 38},
+         {{0x01010500, 0x01010700, 0x01010900},
+          {0x01020500, 0x01060700, 0x01060900},
+          {0x01060600, 0x01060900, 0x01060B00},
+          {0x01050600, 0x01050800, 0x01050A00},
+          {0x01080600, 0x01080800, 0x01080A00},
+          {0x01070700, 0x01070900, 0x01070B00},
+          {0x01040600, 0x01040800, 0x01040A00},
+          {0x01040600, 0x01040800, 0x01040A00},
+          {0x010A0600, 0x010A0800, 0x010A0A00},
+          {0x01090600, 0x01090800, 0x01090A00}}},
+        {0,
+         {8, 20, 35},
+         {{0x01010400, 0x01010600, 0x01010800},
+          {0x01020400, 0x01020600, 0x01020800},
+          {0x01060500, 0x01060600, 0x01060A00},
+          {0x01050400, 0x01050700, 0x01050900},
+          {0x01080500, 0x01080700, 0x01080900},
+          {0x01070500, 0x01070800, 0x01070A00},
+          {0x01040500, 0x01040700, 0x01040900},
+          {0x01040500, 0x01040700, 0x01040900},
+          {0x010A0500, 0x010A0700, 0x010A0900},
+          {0x01090500, 0x01090700, 0x01090900}}},
+    };
+    // A roll below 5 in 1000 wins at the first level.
+    unsigned seed = 0;
+    {
+        testing_support::ScopedRandState keep;
+        for (unsigned s = 1; !seed && s < 1000000; ++s) {
+            win_srand(s);
+            if (win_rand() % 1000 < 5) seed = s;
+        }
+    }
+    ASSERT_NE(seed, 0u);
+    smUNIT monster;
+    std::memset(static_cast<void*>(&monster), 0, sizeof monster);
+    for (const Set& set : sets)
+        for (int classCode = 1; classCode <= 10; ++classCode)
+            for (int stage = 1; stage <= 3; ++stage) {
+                SCOPED_TRACE(testing::Message()
+                             << "set " << set.accountFlags << " class " << classCode << " stage " << stage);
+                player->QuestState.accountFlags = set.accountFlags;
+                player->CharInfo.classCode = classCode;
+                player->CharInfo.level = monster.smCharInfo.level = set.levels[stage - 1];
+                player->QuestState.weaponStage = static_cast<int16_t>(stage);
+                testing_support::ScopedRandState rolls(seed);
+                EXPECT_EQ(RollWeaponQuestDrop(player, &monster), set.items[classCode - 1][stage - 1]);
+                EXPECT_EQ(player->QuestState.weaponStage, stage + 1);
+                Drain(cl);
+            }
+}
+
 TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     Define(0x03050400);
     Define(0x03050300);
