@@ -112,9 +112,11 @@ TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
     const int amounts[] = {250, 40};
     int32_t granted = 0;
     for (int amount : amounts) {
+        const int32_t before = player->nMoney;
         ASSERT_EQ(GiveGold(player, amount), 1);
         granted += amount;
         EXPECT_EQ(player->nGoldGranted, granted);
+        EXPECT_EQ(player->nMoney, before + amount) << "the server's copy holds the gold handed over";
         std::vector<Message> got = Drain(cl);
         ASSERT_EQ(got.size(), 1u);
         const Message& m = got[0];
