@@ -358,7 +358,8 @@ void SecondChain(rsPLAYINFO* player, int32_t* m) {
     case 2:
     case 11:
     case 17: {
-        // Validated like the first chain's rewards, so that a client cannot repeat them.
+        // Mend: these rewards were granted at every message, so a client that repeated the step was
+        // paid again each time; they are validated through the ring like the first chain's.
         const int32_t finished = step == 2 ? 262 : step == 11 ? 265 : 267;
         if (!Validated(player, m, finished)) return;
         GrantWithText(player, step, QUEST_262_EXPERIENCE, finished, false);
