@@ -72,13 +72,14 @@ class CastleMovesTest : public record_test::RecordFixture {
         EXPECT_EQ(SaveCastleFile(), 1);
     }
 
-    // The player's request as his client sends it, or the tax of a payment.
+    // The player's request as his client sends it, or the tax of a payment; a withdrawal as the
+    // treasury makes it once a clan service allows it (none is attached, so no request reaches it).
     int Move(Kind kind, int32_t amount) {
         if (kind == WITHDRAWAL) {
-            const sTREASURY_MESSAGE m = MakeTreasuryRequest(amount, 0, 1);
-            const int before = player->nMoney;
-            TakeCastleTreasuryRequest(player.get(), MessageReader(&m, sizeof m));
-            return player->nMoney != before;
+            if (!MoveCastleGold(player.get(), {CASTLE_MOVE_WITHDRAWAL, amount, -int64_t{amount}, 0, 0}))
+                return 0;
+            player->nMoney += amount;
+            return 1;
         }
         if (kind == DONATION) {
             const sFUND_CONTRIBUTION m = MakeFundContribution(FUND_MODE_GOLD, amount);
@@ -226,7 +227,7 @@ TEST_F(CastleMovesTest, AMoveReachesMemoryAndBothFiles) {
     ASSERT_EQ(Move(DONATION, 250000), 1);
     EXPECT_EQ(player->nMoney, GOLD + 50000);
     EXPECT_EQ(ServerFundGold, FUND_GOLD + 250000);
-    EXPECT_EQ(ServerFundTotal, FUND_UNITS + 2);
+    EXPECT_EQ(ServerFundTotal, FUND_UNITS) << "no fund service counts the units";
     ASSERT_EQ(Move(TAX, 9), 1);
     EXPECT_EQ(CastleTreasury, TREASURY - 300000 + 9);
     EXPECT_EQ(RecordAt(cache)->info.money, GOLD + 50000 - 9);
@@ -234,7 +235,7 @@ TEST_F(CastleMovesTest, AMoveReachesMemoryAndBothFiles) {
     EXPECT_EQ(Restart(), GOLD + 50000 - 9);
     EXPECT_EQ(CastleTreasury, TREASURY - 300000 + 9);
     EXPECT_EQ(ServerFundGold, FUND_GOLD + 250000);
-    EXPECT_EQ(ServerFundTotal, FUND_UNITS + 2);
+    EXPECT_EQ(ServerFundTotal, FUND_UNITS);
 }
 
 // The tax of a shop purchase goes to the treasury: what the player paid is the price and its tax,

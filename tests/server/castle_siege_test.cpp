@@ -657,9 +657,9 @@ struct CastleWritesFail {
     ~CastleWritesFail() { file_replace::SetBeforeRenameHook(nullptr); }
 };
 
-// The treasury's requests as the client sends them: who may ask, who may take, and the gold moved
-// from the treasury to the player and nowhere else.
-TEST_F(CastleSiegeTest, TreasuryRequestsThroughTheIntakeKeepTheSum) {
+// The treasury's requests as the client sends them: no clan service answers for the clan's right
+// to its money, so neither a question nor a withdrawal is answered and no gold moves, whoever asks.
+TEST_F(CastleSiegeTest, TreasuryRequestsThroughTheIntakeMoveNoGoldWithoutTheClanService) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 61, OWNER);
     ASSERT_NE(p, nullptr);
@@ -669,53 +669,43 @@ TEST_F(CastleSiegeTest, TreasuryRequestsThroughTheIntakeKeepTheSum) {
         const char* what;
         int32_t clan;
         int admin;
-        int32_t gold;
         int32_t asked;
-        bool fails; // the castle file cannot be written
-        bool answered;
-        int32_t paid;
     };
     constexpr int64_t HELD = 5000000;
+    constexpr int32_t GOLD = 1000;
     const Case cases[] = {
-        {"a member asks what it holds", OWNER, 0, 1000, 0, false, true, 0},
-        {"another clan asks", ATTACKER, 1, 1000, 0, false, false, 0},
-        {"a member who is not the clan's hand takes", OWNER, 0, 1000, 300000, false, false, 0},
-        {"an administrator of another clan takes", ATTACKER, 1, 1000, 300000, false, false, 0},
-        {"more than the treasury holds", OWNER, 1, 1000, HELD + 1, false, false, 0},
-        {"more than the purse can carry", OWNER, 1, INT32_MAX - 10, 300000, false, false, 0},
-        {"the treasury's sum cannot be written", OWNER, 1, 1000, 300000, true, false, 0},
-        {"the clan's hand takes", OWNER, 1, 1000, 300000, false, true, 300000},
-        {"the clan's hand takes it all", OWNER, 1, 1000, HELD, false, true, HELD},
+        {"a member asks what it holds", OWNER, 0, 0},
+        {"an administrator of the owner clan asks", OWNER, 4, 0},
+        {"another clan asks", ATTACKER, 1, 0},
+        {"a negative amount is only a question", OWNER, 1, -5},
+        {"a member who is no administrator takes", OWNER, 0, 300000},
+        {"an administrator of the owner clan takes", OWNER, 1, 300000},
+        {"an administrator of the owner clan takes it all", OWNER, 9, HELD},
+        {"an administrator of another clan takes", ATTACKER, 1, 300000},
+        {"more than the treasury holds", OWNER, 1, HELD + 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         p->nClanCode = k.clan;
         p->nAdminLevel = k.admin;
-        p->nMoney = k.gold;
-        GiveRecord(p, k.gold);
+        p->nMoney = GOLD;
+        GiveRecord(p, GOLD);
         CastleTreasury = HELD;
+        ASSERT_EQ(SaveCastleFile(), 1);
         Drain(c);
-        {
-            std::unique_ptr<CastleWritesFail> fail(k.fails ? new CastleWritesFail : nullptr);
-            EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(k.asked, 0, 1))));
-        }
-        EXPECT_EQ(int64_t{p->nMoney} + CastleTreasury, int64_t{k.gold} + HELD);
-        EXPECT_EQ(p->nMoney, k.gold + k.paid);
-        const std::vector<std::vector<BYTE>> back = Sent(c, MSG_SIEGE_REQUEST);
-        ASSERT_EQ(back.size(), k.answered ? 1u : 0u);
-        if (!k.answered) continue;
-        EXPECT_EQ(Int(back[0].data() + 8), k.paid);
-        EXPECT_EQ(Int(back[0].data() + 12), HELD - k.paid);
-        if (!k.paid) continue;
-        // The rest is on disk: a restart finds what the treasury holds now.
+        EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(k.asked, 0, 1))));
+        EXPECT_EQ(p->nMoney, GOLD);
+        EXPECT_EQ(CastleTreasury, HELD);
+        EXPECT_TRUE(Sent(c, MSG_SIEGE_REQUEST).empty());
         CastleTreasury = 0;
         ASSERT_EQ(LoadCastleFile(), 1);
-        EXPECT_EQ(CastleTreasury, HELD - k.paid);
+        EXPECT_EQ(CastleTreasury, HELD) << "the castle file holds the treasury unchanged";
     }
 }
 
-// Contributions to the server fund as the donation box sends them: the gold leaves the player for
-// the fund, which counts it whole; a player who cannot cover it gives nothing.
+// Contributions to the server fund as the donation box sends them: the gold leaves the player and
+// is kept whole in the fund's gold; no fund service counts the units, so the total stays and no
+// echo comes, while the giver of a whole unit is thanked; a player who cannot cover it gives nothing.
 TEST_F(CastleSiegeTest, FundContributionsThroughTheIntakeKeepTheGold) {
     Client c;
     // The server follows the items, so it knows whether the fund items are held.
@@ -729,35 +719,41 @@ TEST_F(CastleSiegeTest, FundContributionsThroughTheIntakeKeepTheGold) {
         int32_t amount;
         int32_t gold;
         bool hasItem;
-        bool answered;
         int32_t taken;
-        int32_t units;
         bool itemTaken;
+        bool thanked;
     };
     const Case cases[] = {
-        {"a question of what the fund holds", FUND_MODE_GOLD, 0, 1000000, false, true, 0, 0, false},
-        {"gold the player holds", FUND_MODE_GOLD, 250000, 1000000, false, true, 250000, 2, false},
-        {"less gold than a unit", FUND_MODE_GOLD, 99999, 1000000, false, true, 99999, 0, false},
-        {"more gold than the player holds", FUND_MODE_GOLD, 2000000, 1000000, false, false, 0, 0, false},
-        {"a negative amount is only a question", FUND_MODE_GOLD, -500000, 1000000, false, true, 0, 0, false},
-        {"fund items the player lacks", FUND_MODE_ITEMS, 100000, 1000000, false, false, 0, 0, false},
+        {"a question of what the fund holds", FUND_MODE_GOLD, 0, 1000000, false, 0, false, false},
+        {"gold the player holds", FUND_MODE_GOLD, 250000, 1000000, false, 250000, false, true},
+        {"less gold than a unit", FUND_MODE_GOLD, 99999, 1000000, false, 99999, false, false},
+        {"more gold than the player holds", FUND_MODE_GOLD, 2000000, 1000000, false, 0, false, false},
+        {"a negative amount is only a question", FUND_MODE_GOLD, -500000, 1000000, false, 0, false, false},
+        {"fund items the player lacks", FUND_MODE_ITEMS, 100000, 1000000, false, 0, false, false},
+        {"fund items the player holds", FUND_MODE_ITEMS, 300000, 1000000, true, 0, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         p->nMoney = k.gold;
         GiveRecord(p, k.gold);
         p->ItemTrack[3] = {k.hasItem ? static_cast<int32_t>(0x08040100) : 0, 77, 88};
+        p->StoreState.bWareHouseChecked = 1; // the server knows what he carries
         ServerFundTotal = 12;
         ServerFundGold = 1200000;
         Drain(c);
         EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeFundContribution(k.mode, k.amount))));
         EXPECT_EQ(p->nMoney, k.gold - k.taken);
         EXPECT_EQ(ServerFundGold, 1200000 + k.taken);
-        EXPECT_EQ(ServerFundTotal, 12 + k.units);
+        EXPECT_EQ(ServerFundTotal, 12);
         EXPECT_EQ(p->ItemTrack[3].code == 0, k.itemTaken || !k.hasItem);
-        const std::vector<std::vector<BYTE>> back = Sent(c, MSG_MONEY_BOX);
-        ASSERT_EQ(back.size(), k.answered ? 1u : 0u);
-        if (k.answered) EXPECT_EQ(Int(back[0].data() + 12), 12 + k.units);
+        int echoes = 0, thanks = 0;
+        for (const std::vector<BYTE>& m : Drain(c)) {
+            const uint32_t code = m.size() >= 8 ? static_cast<uint32_t>(Int(m.data() + 4)) : 0;
+            echoes += code == MSG_MONEY_BOX;
+            thanks += code == MSG_MESSAGE_TEXT;
+        }
+        EXPECT_EQ(echoes, 0);
+        EXPECT_EQ(thanks, k.thanked ? 1 : 0);
     }
 }
 

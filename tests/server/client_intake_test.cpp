@@ -234,10 +234,8 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS || row.code == MSG_CRAFT_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
             }
-            // A contribution of nothing asks what the fund holds, and is answered.
-            if (row.code == MSG_MONEY_BOX) {
-                EXPECT_EQ(Answer(client).size(), size_t{FUND_CONTRIBUTION_SIZE});
-            }
+            // A contribution of nothing asks what the fund holds, and no fund service answers it: an
+            // answer left unread would be read below as the next row's.
             if (row.code == MSG_ITEM_SUBMIT) {
                 EXPECT_EQ(Answer(client).size(), size_t{ITEM_MESSAGE_SIZE});
             }

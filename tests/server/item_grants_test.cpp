@@ -4,6 +4,7 @@
 #include "messages/record_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/item_grants.h"
+#include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
 #include "server/server_fixture.h"
 #include "units/unit.h"
@@ -111,9 +112,11 @@ TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
     const int amounts[] = {250, 40};
     int32_t granted = 0;
     for (int amount : amounts) {
+        const int32_t before = player->nMoney;
         ASSERT_EQ(GiveGold(player, amount), 1);
         granted += amount;
         EXPECT_EQ(player->nGoldGranted, granted);
+        EXPECT_EQ(player->nMoney, before + amount) << "the server's copy holds the gold handed over";
         std::vector<Message> got = Drain(cl);
         ASSERT_EQ(got.size(), 1u);
         const Message& m = got[0];
@@ -228,6 +231,140 @@ TEST_F(ItemGrantTest, RewardBoxBGivesTenOfItsFirstEntryPastTheRowsWeights) {
     EXPECT_EQ(OpenRewardBoxB(player, 0x08020600), 0) << "not a reward box";
 }
 
+// A seed whose first roll modulo `span` lies in [low, high).
+unsigned SeedRolling(int span, int low, int high) {
+    testing_support::ScopedRandState keep;
+    for (unsigned seed = 1; seed < 2000000; ++seed) {
+        win_srand(seed);
+        const int roll = win_rand() % span;
+        if (roll >= low && roll < high) return seed;
+    }
+    return 0;
+}
+
+struct BoxEntry {
+    int weight;
+    uint32_t code;
+};
+
+// Every entry of every row of box B, each at a roll inside its share: the row the box code names,
+// and ten of the first entry.
+TEST_F(ItemGrantTest, RewardBoxBGivesEachEntryOfEachRowInItsShare) {
+    const struct {
+        uint32_t box;
+        BoxEntry entries[8];
+    } rows[] = {
+        {0x08010100,
+         {{2000, 0x04010400},
+          {2900, 0x080B0800},
+          {1000, 0x08021300},
+          {1500, 0x03060800},
+          {1000, 0x03060800},
+          {100, 0x080C0900},
+          {50, 0x080B0800},
+          {50, 0x080B1300}}},
+        {0x08010600,
+         {{2600, 0x04010400},
+          {2620, 0x080B0800},
+          {700, 0x08021300},
+          {1000, 0x03060800},
+          {1500, 0x03060700},
+          {80, 0x080C0900},
+          {50, 0x080B0800},
+          {50, 0x080B1300}}},
+        {0x08010700,
+         {{2750, 0x04010400},
+          {2400, 0x080B0800},
+          {800, 0x08021200},
+          {1500, 0x03060700},
+          {1000, 0x03060600},
+          {50, 0x080C0900},
+          {750, 0x080B1500},
+          {750, 0x080B1300}}},
+        {0x08010800,
+         {{2450, 0x04010300},
+          {2850, 0x080B0800},
+          {500, 0x08021200},
+          {1500, 0x03060600},
+          {1000, 0x03060500},
+          {200, 0x080C0500},
+          {750, 0x080B1500},
+          {750, 0x080B1300}}},
+        {0x08010900,
+         {{2320, 0x04010300},
+          {2000, 0x080B0800},
+          {1500, 0x08021100},
+          {1500, 0x03060400},
+          {1000, 0x03060400},
+          {180, 0x080C0500},
+          {750, 0x080B1500},
+          {750, 0x080B1300}}},
+        {0x08010A00,
+         {{2850, 0x04010200},
+          {2000, 0x080B0800},
+          {1000, 0x08021100},
+          {1500, 0x03060400},
+          {1000, 0x03060400},
+          {150, 0x080C0500},
+          {750, 0x080B1500},
+          {750, 0x080B1300}}},
+        {0x08016600,
+         {{2850, 0x080C0B00},
+          {2000, 0x080B5100},
+          {1500, 0x080B0A00},
+          {1300, 0x080B5300},
+          {400, 0x08111000},
+          {300, 0x08111100},
+          {200, 0x08113E00},
+          {100, 0x08113F00}}},
+    };
+    for (const auto& row : rows)
+        for (const BoxEntry& e : row.entries)
+            Define(e.code);
+    for (const auto& row : rows) {
+        int sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            const BoxEntry& e = row.entries[i];
+            SCOPED_TRACE(testing::Message() << std::hex << "box " << row.box << std::dec << " entry " << i);
+            const unsigned seed = SeedRolling(10000, sum, sum + e.weight);
+            ASSERT_NE(seed, 0u);
+            testing_support::ScopedRandState rolls(seed);
+            ASSERT_EQ(OpenRewardBoxB(player, row.box), 1);
+            const std::vector<sITEMINFO> got = Deliveries();
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].code, e.code);
+            EXPECT_EQ(got[0].count, i == 0 ? 10 : 0);
+            sum += e.weight;
+        }
+    }
+}
+
+// Every entry of box A within the roll, each at a roll inside its share; entries 10 and 11 come thirty.
+TEST_F(ItemGrantTest, RewardBoxAGivesEachReachableEntryInItsShare) {
+    const BoxEntry entries[] = {
+        {1000, 0x03060600}, {500, 0x03060600},  {1000, 0x03060700}, {1000, 0x03060800}, {1000, 0x03060900},
+        {800, 0x03060A00},  {1000, 0x03061900}, {600, 0x03061900},  {1000, 0x03062A00}, {1000, 0x03062B00},
+        {800, 0x03062C00},  {200, 0x03070100},  {400, 0x08021700},
+    };
+    for (const BoxEntry& e : entries)
+        Define(e.code);
+    int sum = 0;
+    for (int i = 0; i < static_cast<int>(sizeof entries / sizeof entries[0]); ++i) {
+        SCOPED_TRACE(testing::Message() << "entry " << i);
+        // The thirteenth entry's share runs past the roll: only its part below 10,000 is reached.
+        const int high = sum + entries[i].weight < 10000 ? sum + entries[i].weight : 10000;
+        const unsigned seed = SeedRolling(10000, sum, high);
+        ASSERT_NE(seed, 0u);
+        testing_support::ScopedRandState rolls(seed);
+        ASSERT_EQ(OpenRewardBoxA(player, 0x08010100), 1);
+        const std::vector<sITEMINFO> got = Deliveries();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].code, entries[i].code);
+        EXPECT_EQ(got[0].count, i == 10 || i == 11 ? 30 : 0);
+        sum += entries[i].weight;
+    }
+}
+
 TEST_F(ItemGrantTest, RewardBoxANeverYieldsItsLastTwoEntries) {
     testing_support::ScopedRandState rolls(7);
     Define(0x08022E00);
@@ -294,6 +431,54 @@ TEST_F(ItemGrantTest, AKillLaysAnEventItemOnTheGroundNowAndThen) {
             EXPECT_TRUE(s.holder.item.serial != 0 && VerifyItemChecksum(&s.holder.item)) << "stamped";
         }
     EXPECT_EQ(onGround, dropped);
+}
+
+// The kill's event item is one of the drop roll's steps: a kill an event rule already paid, or a
+// monster without a drop table, lays none; a kill that reaches the monster's own table may.
+TEST_F(ItemGrantTest, TheKillsEventItemComesOnlyWhereTheDropRollReachesTheTable) {
+    constexpr uint32_t kOwnItem = 0x01010100, kRuleAItem = 0x08011000;
+    for (uint32_t code = 0x08090100; code <= 0x08090700; code += 0x100)
+        Define(code);
+    Define(kOwnItem);
+    Define(kRuleAItem);
+    testing_support::ScopedBytes<sDROP_SETTINGS> settings{DropSettings};
+    testing_support::ScopedBytes<sDROP_COUNTS> counts{DropCounts};
+    testing_support::ScopedRandState rolls(7);
+    const struct {
+        const char* what;
+        int field;
+        bool table;
+        bool eventRule;
+        bool groundItems;
+    } cases[] = {
+        {"a monster without a drop table", 4, false, false, false},
+        {"a kill an event rule pays", 5, true, true, false},
+        {"a kill the monster's table pays", 6, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaTable[c.field].stage = TiledGround(0, 0, 10);
+        DropSettings.events[3] = c.eventRule ? DROP_ROLL : 0;
+        auto monster = std::make_unique<smUNIT>();
+        monster->serverArea = &AreaTable[c.field];
+        monster->pY = 10 * 256;
+        monster->smCharInfo.level = player->CharInfo.level;
+        sMONSTER_INFO& info = monster->monsterInfo;
+        info.dropCount = c.table ? 1 : 0;
+        info.dropTotalWeight = c.table ? 1 : 0;
+        info.drops[0] = {static_cast<int32_t>(kOwnItem), 1, 0, 0};
+        ItemHolder holder{};
+        for (int i = 0; i < 2000; ++i)
+            RollMonsterDrop(player, monster.get(), &holder);
+        int onGround = 0;
+        for (const GroundItemSlot& slot : AreaTable[c.field].groundItems)
+            onGround += slot.inUse && (slot.holder.item.code >> 12) == 0x08090u;
+        if (c.groundItems) {
+            EXPECT_GT(onGround, 10);
+        } else {
+            EXPECT_EQ(onGround, 0);
+        }
+    }
 }
 
 } // namespace

@@ -512,6 +512,68 @@ TEST_F(QuestTest, TheWeaponDropRollsFivePerMilleAtTheFirstLevelAndNoItemTenAbove
     EXPECT_EQ(player->QuestState.weaponStage, 3);
 }
 
+// The weapon quest's whole table: each class and stage of both row sets, at its first level and on
+// a roll that wins, gives its item and moves the stage on.
+TEST_F(QuestTest, TheWeaponDropGivesEachClassAndStageItsItem) {
+    struct Set {
+        int accountFlags;
+        int levels[3];
+        uint32_t items[10][3]; // classes 1..10
+    };
+    const Set sets[] = {
+        {1,
+         {12, 26, 38},
+         {{0x01010500, 0x01010700, 0x01010900},
+          {0x01020500, 0x01060700, 0x01060900},
+          {0x01060600, 0x01060900, 0x01060B00},
+          {0x01050600, 0x01050800, 0x01050A00},
+          {0x01080600, 0x01080800, 0x01080A00},
+          {0x01070700, 0x01070900, 0x01070B00},
+          {0x01040600, 0x01040800, 0x01040A00},
+          {0x01040600, 0x01040800, 0x01040A00},
+          {0x010A0600, 0x010A0800, 0x010A0A00},
+          {0x01090600, 0x01090800, 0x01090A00}}},
+        {0,
+         {8, 20, 35},
+         {{0x01010400, 0x01010600, 0x01010800},
+          {0x01020400, 0x01020600, 0x01020800},
+          {0x01060500, 0x01060600, 0x01060A00},
+          {0x01050400, 0x01050700, 0x01050900},
+          {0x01080500, 0x01080700, 0x01080900},
+          {0x01070500, 0x01070800, 0x01070A00},
+          {0x01040500, 0x01040700, 0x01040900},
+          {0x01040500, 0x01040700, 0x01040900},
+          {0x010A0500, 0x010A0700, 0x010A0900},
+          {0x01090500, 0x01090700, 0x01090900}}},
+    };
+    // A roll below 5 in 1000 wins at the first level.
+    unsigned seed = 0;
+    {
+        testing_support::ScopedRandState keep;
+        for (unsigned s = 1; !seed && s < 1000000; ++s) {
+            win_srand(s);
+            if (win_rand() % 1000 < 5) seed = s;
+        }
+    }
+    ASSERT_NE(seed, 0u);
+    smUNIT monster;
+    std::memset(static_cast<void*>(&monster), 0, sizeof monster);
+    for (const Set& set : sets)
+        for (int classCode = 1; classCode <= 10; ++classCode)
+            for (int stage = 1; stage <= 3; ++stage) {
+                SCOPED_TRACE(testing::Message()
+                             << "set " << set.accountFlags << " class " << classCode << " stage " << stage);
+                player->QuestState.accountFlags = set.accountFlags;
+                player->CharInfo.classCode = classCode;
+                player->CharInfo.level = monster.smCharInfo.level = set.levels[stage - 1];
+                player->QuestState.weaponStage = static_cast<int16_t>(stage);
+                testing_support::ScopedRandState rolls(seed);
+                EXPECT_EQ(RollWeaponQuestDrop(player, &monster), set.items[classCode - 1][stage - 1]);
+                EXPECT_EQ(player->QuestState.weaponStage, stage + 1);
+                Drain(cl);
+            }
+}
+
 TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     Define(0x03050400);
     Define(0x03050300);
@@ -595,6 +657,36 @@ TEST_F(QuestTest, LowQuestsGiveTheirItemsByLevelAndClass) {
     std::memcpy(&item, got[0].data() + 8, sizeof item);
     EXPECT_EQ(item.code, 0x01051500u);
     EXPECT_EQ(item.unique, 2) << "the definition whose second key is 2";
+}
+
+// An item step sent again, or replayed, gives nothing more: every item step gives its items once
+// in the character's session (a mend: each message was a new set).
+TEST_F(QuestTest, EachItemStepGivesOnceHoweverOftenItIsSent) {
+    const struct {
+        int quest, step;
+        int32_t value;
+        uint32_t item;
+        int count; // deliveries of the item the first time
+    } cases[] = {
+        {10, 0, 0, 0x07010800, 1},   {10, 5, 0, 0x07010800, 0},   {11, 0, 0, 0x07010700, 1},
+        {48, 1, 0, 0x07011900, 1},   {48, 3, 0, 0x07011900, 1},   {48, 9, 0, 0x07012A00, 1},
+        {256, 4, 0, 0x07012B00, 1},  {258, 4, 0, 0x07012B00, 0},  {259, 10, 0, 0x07012C00, 1},
+        {260, 13, 0, 0x07012D00, 1}, {261, 16, 0, 0x07012D00, 1}, {262, 1, 0, 0x07012E00, 1},
+        {263, 4, 0, 0x07012E00, 1},  {264, 7, 0, 0x07012F00, 1},  {266, 16, 0, 0x07013000, 1},
+        {268, 19, 0, 0x07013100, 1}, {269, 22, 0, 0x07013100, 1}, {32, 1, 0, 0x07010F00, 1},
+        {32, 2, 0, 0x01020200, 1},   {33, 2, 0, 0x03020200, 1},   {34, 1, 0, 0x07010E00, 1},
+        {34, 2, 0, 0x04020100, 1},   {35, 2, 0, 0x03040600, 2},   {36, 2, 0, 0x03060400, 2},
+        {37, 2, 0, 0x04010300, 1},   {38, 2, 0, 0x03060600, 2},   {40, 2, 4, 0x01051500, 1},
+    };
+    for (const auto& c : cases)
+        Define(c.item, c.item == 0x01051500 ? 2 : 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quest " << c.quest << " step " << c.step);
+        Command(c.quest, c.step, c.value);
+        EXPECT_EQ(Deliveries(c.item), c.count) << "the first time";
+        Command(c.quest, c.step, c.value);
+        EXPECT_EQ(Deliveries(c.item), 0) << "sent again";
+    }
 }
 
 TEST_F(QuestTest, Quest41Step11GivesTheWeaponOfTheNamedClassAfterBothRewards) {

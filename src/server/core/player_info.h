@@ -133,6 +133,8 @@ struct rsQUEST_STATE {
     // The fifth class quest's stage the server moved it to: 8 from the stage message that sends the
     // player to the last hunt until he gives it up; 0 otherwise (kept for the session only).
     int32_t classQuestStage;
+    // The quests' item steps given this session, a bit each (the quest rules' list).
+    uint32_t giftsGiven;
 };
 
 struct rsPLAYINFO {

@@ -80,17 +80,12 @@ int32_t Reported(int64_t gold) {
     return static_cast<int32_t>(std::clamp<int64_t>(gold, 0, INT32_MAX));
 }
 
-// Who may ask what the treasury holds: a member of the owner clan; who may take from it: such a
-// member the operator made the clan's hand on it (the server has no clan service to name the
-// leader, so any member alone could empty the clan's money).
-bool MayQueryTreasury(const rsPLAYINFO* player) {
-    return IsCastleOwnerMember(player) != 0;
-}
-
 } // namespace
 
+// The clan web's board offers the withdrawal to a member of the owner clan the operator made the
+// clan's hand on it; the treasury's requests themselves are the clan service's to allow.
 int MayTakeCastleTreasury(const rsPLAYINFO* player) {
-    return MayQueryTreasury(player) && player->nAdminLevel >= TREASURY_ADMIN_LEVEL ? 1 : 0;
+    return IsCastleOwnerMember(player) && player->nAdminLevel >= TREASURY_ADMIN_LEVEL ? 1 : 0;
 }
 
 void ReportCastleError(const char* text) {
@@ -170,14 +165,17 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
     sTREASURY_MESSAGE m;
     std::memcpy(&m, message, sizeof m);
     const int32_t asked = m.amount;
+    // Who may see or take the clan's money is the clan service's to say (the server knows no
+    // clan's leader): any answer but 0 ends the request without a reply.
     if (asked < 1) {
-        if (!MayQueryTreasury(player)) return 0;
+        if (CheckTreasuryRequest(player, 0, 0) != 0) return 0;
         m.amount = Reported(CastleTreasury);
         m.paid = 0;
         SendMoneyAnswer(player, &m, sizeof m);
         return 1;
     }
-    if (!MayTakeCastleTreasury(player) || CastleTreasury < asked) return 0;
+    if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
+        return 0;
     // The gold the player may carry must take it: what does not fit would leave the treasury for
     // nowhere.
     if (static_cast<int64_t>(player->nMoney) + asked > INT32_MAX) return 0;
@@ -198,6 +196,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     if (!player || !ReadMessage(message, FUND_CONTRIBUTION_SIZE, &m)) return 0;
     const int32_t mode = m.mode, amount = m.amount;
     if (amount < 1) {
+        if (CheckFundRequest(player, 0, mode) != 0) return 1;
         m.amount = ServerFundTotal;
         SendMoneyAnswer(player, &m, sizeof m);
         return 1;
@@ -208,10 +207,14 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
         return 0;
     }
+    // The fund's units are the fund service's to count; the gold given is kept whole in the fund's
+    // gold whatever it answers, so it leaves the player for a sum the castle file holds.
+    const bool fundCounts = CheckFundRequest(player, units, mode) == 0;
+    const int counted = fundCounts ? units : 0;
     if (mode) {
         // The gold given stays counted in the fund, to the last coin below a whole unit; it is in
         // the castle file and the player's record before it leaves him.
-        if (!MoveCastleGold(player, {CASTLE_MOVE_DONATION, -amount, 0, amount, units}))
+        if (!MoveCastleGold(player, {CASTLE_MOVE_DONATION, -amount, 0, amount, counted}))
             return GiveBackDonation(player, amount);
         player->nMoney -= amount;
         OnMoneyPaid(player, amount, FUND_MONEY_REASON);
@@ -223,11 +226,13 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
             TakeTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
             LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
         }
-        ServerFundTotal += units;
+        ServerFundTotal += counted;
         SaveCastleFile();
     }
-    m.amount = ServerFundTotal;
-    SendMoneyAnswer(player, &m, sizeof m);
+    if (fundCounts) {
+        m.amount = ServerFundTotal;
+        SendMoneyAnswer(player, &m, sizeof m);
+    }
     if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
     return 1;
 }

@@ -43,8 +43,9 @@ int LoadCastleFile();
 // changed, and the payment must be refused with it.
 int DepositCastleTax(rsPLAYINFO* player, int64_t tax);
 
-// 1 when the player may take gold from the treasury: a member of the owner clan whom the operator
-// gave an administrator level (the server has no clan service to name the clan's leader).
+// 1 when the clan web's board offers the player the treasury's withdrawal: a member of the owner
+// clan whom the operator gave an administrator level (the server has no clan service to name the
+// clan's leader). The requests themselves are the clan service's hook's to allow.
 int MayTakeCastleTreasury(const rsPLAYINFO* player);
 
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message);

@@ -644,8 +644,11 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     if (!CastleArea() && !CastleKeeperOnServer()) return 1;
     sCASTLE_SETTINGS_MESSAGE next;
     std::memcpy(&next, message, sizeof next);
-    // The tax becomes every shop's tax and the counts become units: each is held to what the castle
-    // menu offers. What the client says it spent is not taken: the server prices the change.
+    // Mend: the stored values were taken as sent, so one doctored menu set every shop's tax without
+    // a bound, spawned soldiers past the points, and handed the other owners' menus tower kinds
+    // they cannot show. The tax becomes every shop's tax and the counts become units: each is held
+    // to what the castle menu offers. What the client says it spent is not taken: the server
+    // prices the change.
     next.tax = std::clamp(next.tax, 0, CASTLE_TAX_MAX);
     // 0 is a slot without an element, as a siege's end leaves every slot.
     for (int16_t& tower : next.towers)

@@ -45,6 +45,7 @@ int GiveForClass(rsPLAYINFO* player, const sDEF_ITEMINFO* def, uint32_t code, in
     } else {
         MakeItemFromDefinition(&item, def, n);
     }
+    // Mend: stamped as every given item is (see GiveItemByCodeGetDefinition).
     StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return 1;
@@ -93,6 +94,8 @@ sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code) {
     sITEMINFO item;
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
+    // Mend: sent unstamped, the item had serial and checksum 0, which the client refuses and no
+    // item list can follow (so it could not be held to existing once): every given item is stamped.
     StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return def;
@@ -133,7 +136,9 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
     // Wraps rather than overflows: the client only compares the check value.
     player->nGoldGranted =
         static_cast<int32_t>(static_cast<uint32_t>(player->nGoldGranted) + static_cast<uint32_t>(amount));
-    // Gold the server hands over is gold the player may rightly hold: the save keeps it.
+    // Mend: the client adds the gold it is handed, and the server's copy did not, so the next save
+    // carried more gold than the server held and lost it. Gold the server hands over is gold the
+    // player may rightly hold: the server's copy takes it too.
     if (amount > 0)
         player->nMoney =
             static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(player->nMoney) + amount, INT32_MAX));

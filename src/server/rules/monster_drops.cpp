@@ -257,6 +257,9 @@ int RollMonsterDrop(rsPLAYINFO* killer, smUNIT* monster, ItemHolder* out) {
             return 1;
         }
     }
+    // The kill's own event item goes to the ground beside whatever the table gives; a kill the
+    // rules above paid, or a monster without a table, lays none.
+    DropEventItemOnKill(monster);
     return RollOwnTable(k, out);
 }
 

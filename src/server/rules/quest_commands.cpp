@@ -199,6 +199,35 @@ int SearchArea(const rsPLAYINFO* player, const char* name, int other, int none) 
     return result;
 }
 
+// The steps that give whatever the step number (quests 10 and 11) stand as this step.
+constexpr int ANY_STEP = -1;
+
+// The item steps, by quest (the first of a chain's codes) and step: a bit each of the session's
+// record of the steps given.
+struct GiftStep {
+    int quest, step;
+};
+constexpr GiftStep GiftSteps[] = {
+    {10, ANY_STEP}, {11, ANY_STEP}, {48, 1},  {48, 3},  {48, 5},   {48, 9},   {256, 4},  {256, 10}, {256, 13},
+    {256, 16},      {262, 1},       {262, 4}, {262, 7}, {262, 16}, {262, 19}, {262, 22}, {32, 1},   {32, 2},
+    {33, 2},        {34, 1},        {34, 2},  {35, 2},  {36, 2},   {37, 2},   {38, 2},   {40, 2},
+};
+static_assert(sizeof GiftSteps / sizeof GiftSteps[0] <= 32);
+
+// Mend: an item step gave its items at every message that named it, so a client that sent the
+// step again (or replayed the message) was handed a new set each time; each item step gives once in
+// the character's session.
+bool FirstGiving(rsPLAYINFO* player, int quest, int step) {
+    for (size_t i = 0; i < sizeof GiftSteps / sizeof GiftSteps[0]; ++i) {
+        if (GiftSteps[i].quest != quest || GiftSteps[i].step != step) continue;
+        const uint32_t bit = 1u << i;
+        if (player->QuestState.giftsGiven & bit) return false;
+        player->QuestState.giftsGiven |= bit;
+        return true;
+    }
+    return false;
+}
+
 void GiveClassGift(rsPLAYINFO* player, uint32_t code) {
     GiveItemForClass(player, code, player->CharInfo.classCode);
 }
@@ -299,7 +328,7 @@ void FirstChain(rsPLAYINFO* player, int32_t* m) {
         return;
     }
     case 4:
-        GiveItemByCode(player, 0x07012B00);
+        if (FirstGiving(player, 256, step)) GiveItemByCode(player, 0x07012B00);
         return;
     case 8:
     case 14:
@@ -308,11 +337,11 @@ void FirstChain(rsPLAYINFO* player, int32_t* m) {
         SendAnswer(player, step, 0, m[QUEST_WORD_EXTRA]);
         return;
     case 10:
-        GiveItemByCode(player, 0x07012C00);
+        if (FirstGiving(player, 256, step)) GiveItemByCode(player, 0x07012C00);
         return;
     case 13:
     case 16:
-        GiveItemByCode(player, 0x07012D00);
+        if (FirstGiving(player, 256, step)) GiveItemByCode(player, 0x07012D00);
         return;
     default:
         return;
@@ -324,12 +353,13 @@ void SecondChain(rsPLAYINFO* player, int32_t* m) {
     switch (step) {
     case 1:
     case 4:
-        GiveItemByCode(player, 0x07012E00);
+        if (FirstGiving(player, 262, step)) GiveItemByCode(player, 0x07012E00);
         return;
     case 2:
     case 11:
     case 17: {
-        // Validated like the first chain's rewards, so that a client cannot repeat them.
+        // Mend: these rewards were granted at every message, so a client that repeated the step was
+        // paid again each time; they are validated through the ring like the first chain's.
         const int32_t finished = step == 2 ? 262 : step == 11 ? 265 : 267;
         if (!Validated(player, m, finished)) return;
         GrantWithText(player, step, QUEST_262_EXPERIENCE, finished, false);
@@ -344,14 +374,14 @@ void SecondChain(rsPLAYINFO* player, int32_t* m) {
         SendAnswer(player, step, 0, m[QUEST_WORD_EXTRA]);
         return;
     case 7:
-        GiveItemByCode(player, 0x07012F00);
+        if (FirstGiving(player, 262, step)) GiveItemByCode(player, 0x07012F00);
         return;
     case 16:
-        GiveItemByCode(player, 0x07013000);
+        if (FirstGiving(player, 262, step)) GiveItemByCode(player, 0x07013000);
         return;
     case 19:
     case 22:
-        GiveItemByCode(player, ITEM_SECOND_CHAIN);
+        if (FirstGiving(player, 262, step)) GiveItemByCode(player, ITEM_SECOND_CHAIN);
         return;
     default:
         if (static_cast<uint32_t>(step) == ITEM_SECOND_CHAIN) Echo(player, m);
@@ -363,10 +393,10 @@ void FirstTable(rsPLAYINFO* player, int32_t* m) {
     const int quest = m[QUEST_WORD_CODE], step = m[QUEST_WORD_STEP];
     switch (quest) {
     case 10:
-        if (Level(player) > 84) GiveItemByCode(player, 0x07010800);
+        if (Level(player) > 84 && FirstGiving(player, 10, ANY_STEP)) GiveItemByCode(player, 0x07010800);
         return;
     case 11:
-        if (Level(player) > 89) GiveItemByCode(player, 0x07010700);
+        if (Level(player) > 89 && FirstGiving(player, 11, ANY_STEP)) GiveItemByCode(player, 0x07010700);
         return;
     case 16:
         if (step == QUEST_STEP_SUMMON && Level(player) > 48) SummonQuestMonster(player, 16, 0);
@@ -379,8 +409,9 @@ void FirstTable(rsPLAYINFO* player, int32_t* m) {
         Quest41(player, m);
         return;
     case 48:
-        if (step == 1 || step == 3 || step == 5) GiveItemByCode(player, 0x07011900);
-        if (step == 9) GiveItemByCode(player, 0x07012A00);
+        if ((step == 1 || step == 3 || step == 5) && FirstGiving(player, 48, step))
+            GiveItemByCode(player, 0x07011900);
+        if (step == 9 && FirstGiving(player, 48, step)) GiveItemByCode(player, 0x07012A00);
         return;
     default:
         break;
@@ -407,39 +438,42 @@ void SecondTable(rsPLAYINFO* player, const int32_t* m) {
     const int quest = m[QUEST_WORD_CODE], step = m[QUEST_WORD_STEP];
     if (quest < 32 || quest > 40) return;
     if (step == 1) {
-        if (quest == 32) GiveItemByCode(player, 0x07010F00);
-        if (quest == 34) GiveItemByCode(player, 0x07010E00);
+        if (quest == 32 && FirstGiving(player, quest, step)) GiveItemByCode(player, 0x07010F00);
+        if (quest == 34 && FirstGiving(player, quest, step)) GiveItemByCode(player, 0x07010E00);
         return;
     }
     if (step != 2) return;
     switch (quest) {
     case 32:
-        if (const uint32_t code = Quest32Weapon(player->CharInfo.classCode)) GiveClassGift(player, code);
+        if (const uint32_t code = Quest32Weapon(player->CharInfo.classCode))
+            if (FirstGiving(player, quest, step)) GiveClassGift(player, code);
         return;
     case 33:
-        GiveClassGift(player, 0x03020200);
+        if (FirstGiving(player, quest, step)) GiveClassGift(player, 0x03020200);
         return;
     case 34:
-        GivePotions(player, 10, 0x04020100, 0x04030100, 0x04010100);
+        if (FirstGiving(player, quest, step)) GivePotions(player, 10, 0x04020100, 0x04030100, 0x04010100);
         return;
     case 35:
+        if (!FirstGiving(player, quest, step)) return;
         GiveClassGift(player, 0x03010600);
         GiveClassGift(player, 0x03040600);
         GiveClassGift(player, 0x03040600);
         return;
     case 36:
-        GiveTimes(player, 0x03060400, 2);
+        if (FirstGiving(player, quest, step)) GiveTimes(player, 0x03060400, 2);
         return;
     case 37:
-        GivePotions(player, 20, 0x04020300, 0x04030300, 0x04010300);
+        if (FirstGiving(player, quest, step)) GivePotions(player, 20, 0x04020300, 0x04030300, 0x04010300);
         return;
     case 38:
-        GiveTimes(player, 0x03060600, 2);
+        if (FirstGiving(player, quest, step)) GiveTimes(player, 0x03060600, 2);
         return;
     case 40:
         if (Level(player) < 100) return;
         if (const uint32_t code = Quest40Weapon(m[QUEST_WORD_VALUE]))
-            GiveItemForClassKey(player, code, player->CharInfo.classCode, 2);
+            if (FirstGiving(player, quest, step))
+                GiveItemForClassKey(player, code, player->CharInfo.classCode, 2);
         return;
     default:
         return;

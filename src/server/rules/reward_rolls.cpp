@@ -152,7 +152,8 @@ int GiveRandomGiftItem(rsPLAYINFO* player, int32_t kind) {
     const sDROP_TABLE& table = GiftDropTables[key == GIFT_KIND_TABLE_2   ? 2
                                               : key == GIFT_KIND_TABLE_1 ? 1
                                                                          : 0];
-    // A table whose weights add to nothing has nothing to choose from (and no range to draw in).
+    // Mend: a table whose weights add to nothing divided the draw by zero: it has nothing to choose
+    // from and gives nothing.
     if (table.itemCounter <= 0 || table.totalWeight <= 0) return 1;
     const int count = table.count < 0 ? 0 : table.count > DROP_ENTRIES_MAX ? DROP_ENTRIES_MAX : table.count;
     for (int attempt = 0; attempt < table.itemCounter; ++attempt) {

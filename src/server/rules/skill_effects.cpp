@@ -351,7 +351,9 @@ int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
     int L = level - 1;
     if (L < 0 || L >= LEVELS) return 0;
     const int classCode = player->CharInfo.classCode;
-    // The client names the skill and its level; the server holds what the character learned.
+    // Mend: the cast's skill and level were taken as the client named them, so a client could set
+    // the effect of a skill or a level its character never learned. The server holds what the
+    // character learned: a skill not learned changes nothing, a level counts at most as held.
     const uint32_t code = GetCastSkillCode(classCode, number);
     const int held = GetHeldSkillLevel(player, code);
     if (!held) return 0;
@@ -361,6 +363,9 @@ int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
     const int32_t value16 = message->a, extra = message->b;
 
     rsPLAYINFO* target = nullptr;
+    // Mend: the target was any player the client named, however far, so a client could set its
+    // effects on (and relay the cast to) players the caster cannot reach. The server's copies of
+    // both decide: the target must stand in the caster's field within the skill's range.
     if (NamesTarget(classCode, number) && value16) {
         target = FindPlayerBySerial(value16);
         const SkillCastArrays own = ArraysOf(classCode, number);

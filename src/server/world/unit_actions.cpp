@@ -14,7 +14,6 @@
 #include "server/players/player_reports.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
-#include "server/rules/reward_rolls.h"
 #include "server/world/area_event.h"
 #include "server/world/server_controllers.h"
 #include "units/unit.h"
@@ -175,7 +174,6 @@ int CreditMonsterKill(smUNIT* monster) {
                                                  monster->pY >> 8, monster->pZ >> 8, killer->dwSerial))
             BroadcastGroundItem(monster->serverArea, slot);
     }
-    DropEventItemOnKill(monster);
     OnEventMonsterKilled(killer, monster);
     // The linked server hears of every kill paid here.
     AddKillLog(monster, killer, monster->serverArea);
