@@ -297,7 +297,8 @@ TEST_F(PlayerTableTest, TheWaitingGiftListIsWrittenBackBeforeItIsFreedAtDisconne
         }
         p->pGiftList = list;
         ClosePlayerConnection(cl.c);
-        EXPECT_EQ(game.dir().read(file), withList ? "*\t\tMONEY\t\t500\t\t\"for you\"\t0\t\r\r\n" : "before\r\n");
+        EXPECT_EQ(game.dir().read(file),
+                  withList ? "*\t\tMONEY\t\t500\t\t\"for you\"\t0\t\r\r\n" : "before\r\n");
         EXPECT_EQ(p->pGiftList, nullptr);
     }
 }
