@@ -9,6 +9,7 @@
 #include "server/core/linked_server.h"
 #include "server/players/player_messages.h"
 #include "server/record/account_files.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 namespace {
 
+using net_test::CodeOf;
 using server_test::Client;
 using server_test::ServerTest;
 using testing_support::ScopedBytes;
@@ -316,12 +318,6 @@ class LoginDeadlineTest : public ServerTest {
         Pump([&] { return done.load(); });
         reader.join();
         return answer;
-    }
-
-    static uint32_t CodeOf(const std::vector<BYTE>& m) {
-        uint32_t code = 0;
-        if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-        return code;
     }
 
     int DeadlineLines() {

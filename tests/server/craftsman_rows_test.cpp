@@ -17,6 +17,7 @@
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
+#include "support/message_bytes.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
 #include "world/item_serial.h"
@@ -32,6 +33,7 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 constexpr int kSerial = 7601;
 constexpr uint32_t AXE = 0x01010100, SHELTOM = 0x02350000;
@@ -40,12 +42,6 @@ constexpr int32_t kAxePrice = 400;
 
 uint32_t Sheltom(int kind) {
     return SHELTOM + static_cast<uint32_t>(kind) * 0x100;
-}
-
-uint32_t CodeOf(const Message& m) {
-    uint32_t code = 0;
-    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-    return code;
 }
 
 // The rolls of the aging rules, in order, from a script.

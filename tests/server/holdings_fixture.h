@@ -29,6 +29,7 @@
 #include "protocol/shop_messages.h"
 #include "server/core/player_table.h"
 #include "server/world/server_world.h"
+#include "support/item_key.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -54,6 +55,9 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
+using testing_support::Key;
+using testing_support::KeyOf;
 
 constexpr uint32_t AXE = 0x01010100, SHIELD = 0x02010100, RING = 0x03020100;
 constexpr int LEVEL = 1; // no experience: the loaded level stays
@@ -62,9 +66,6 @@ inline int32_t WordOf(const Message& m, int offset) {
     int32_t v = 0;
     if (offset >= 0 && static_cast<size_t>(offset) + 4 <= m.size()) std::memcpy(&v, m.data() + offset, 4);
     return v;
-}
-inline uint32_t CodeOf(const Message& m) {
-    return static_cast<uint32_t>(WordOf(m, 4));
 }
 
 // An item with its identity, as records and warehouses hold it.
@@ -75,19 +76,6 @@ inline sITEMINFO Info(uint32_t code, int32_t serial, int32_t checksum) {
     info.checksum = checksum;
     std::snprintf(info.name, sizeof info.name, "Item %d", serial);
     return info;
-}
-
-// The items of a record in the order it packs them, and their identities.
-struct Key {
-    uint32_t code;
-    int32_t serial, checksum;
-    bool operator<(const Key& o) const {
-        return std::tie(code, serial, checksum) < std::tie(o.code, o.serial, o.checksum);
-    }
-    bool operator==(const Key& o) const = default;
-};
-inline Key KeyOf(const sITEMINFO& info) {
-    return {info.code, info.serial, info.checksum};
 }
 
 // A record laid out as the client's record writer lays it out: the character of the level with

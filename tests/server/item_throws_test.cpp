@@ -30,16 +30,11 @@ using namespace combat_test;
 using net_test::BytesOf;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 constexpr int kThrower = 7501, kPicker = 7502;
 constexpr uint32_t AXE = 0x01010100, ORB = 0x03060300, TONIC = 0x04010100;
 constexpr int kClan = 1000123;
-
-uint32_t CodeOf(const Message& m) {
-    uint32_t code = 0;
-    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-    return code;
-}
 
 // An item with its own identity, whose checksum verifies.
 sITEMINFO Item(uint32_t code, int32_t serial, int count = 0) {

@@ -42,15 +42,12 @@ namespace {
 
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 int32_t Word(const Message& m, int offset) {
     int32_t v = 0;
     if (offset >= 0 && static_cast<size_t>(offset) + 4 <= m.size()) std::memcpy(&v, m.data() + offset, 4);
     return v;
-}
-
-uint32_t CodeOf(const Message& m) {
-    return static_cast<uint32_t>(Word(m, 4));
 }
 
 std::string TextAt(const Message& m, int offset, int width) {

@@ -12,6 +12,7 @@
 #include "server/rules/item_lists.h"
 #include "server/rules/making_rows.h"
 #include "server/rules/npc_talk.h"
+#include "support/message_bytes.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
 #include "world/item_serial.h"
@@ -28,6 +29,7 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 constexpr int kSerial = 7701;
 constexpr int32_t kGold = 100000;
@@ -40,12 +42,6 @@ constexpr uint32_t AXE_OF_ROW_3 = 0x01011000, ARMOUR_OF_ROW_1 = 0x02011000, ROBE
                    SHIELD_OF_ROW_1 = 0x02040E00;
 constexpr uint32_t AXE = 0x01010100;
 constexpr int32_t kAxeOfRow3Price = 30000;
-
-uint32_t CodeOf(const Message& m) {
-    uint32_t code = 0;
-    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-    return code;
-}
 
 // The rolls of the rules, in order, from a script.
 std::vector<int> ScriptedRolls;

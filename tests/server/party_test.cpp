@@ -38,6 +38,7 @@ namespace party_test {
 using net_test::BytesOf;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 int32_t WordAt(const Message& m, int offset) {
     int32_t v = 0;
@@ -49,10 +50,6 @@ int64_t Word64At(const Message& m, int offset) {
     int64_t v = 0;
     std::memcpy(&v, m.data() + offset, 8);
     return v;
-}
-
-uint32_t CodeOf(const Message& m) {
-    return m.size() >= 8 ? static_cast<uint32_t>(WordAt(m, 4)) : 0;
 }
 
 std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {

@@ -9,6 +9,7 @@
 #include "server/rules/quest_commands.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "world/item_serial.h"
@@ -30,6 +31,7 @@ using testing_support::ScriptedClient;
 using namespace world_test;
 
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 constexpr int kField = 7;
 constexpr int kGround = 10; // map units
@@ -40,10 +42,6 @@ int32_t WordAt(const Message& m, int offset) {
     int32_t v = 0;
     std::memcpy(&v, m.data() + offset, 4);
     return v;
-}
-
-uint32_t CodeOf(const Message& m) {
-    return static_cast<uint32_t>(WordAt(m, 4));
 }
 
 class QuestTest : public ServerTest {

@@ -31,6 +31,8 @@
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/processed_items.h"
+#include "support/item_key.h"
+#include "support/message_bytes.h"
 #include "support/guards.h"
 #include "support/process_windows_guard.h"
 #include "support/inventory_guard.h"
@@ -51,6 +53,9 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
+using testing_support::Key;
+using testing_support::KeyOf;
 
 constexpr int kSerial = 7801;
 // Codes of the client's item table, so that its windows and bag take them.
@@ -59,21 +64,6 @@ constexpr uint32_t AXE = 0x01010100, RING = 0x03040100, RUNE = 0x03070100, ORB =
 constexpr uint32_t ORE_3 = 0x03080300, SHELTOM_8 = 0x02350800, WEAPON_RECIPE_3 = 0x0A010300;
 constexpr uint32_t RUNE_A3 = 0x03100300, RUNE_A4 = 0x03100400, RUNE_A5 = 0x03100500,
                    AXE_OF_ROW_3 = 0x01011000;
-
-uint32_t CodeOf(const Message& m) {
-    uint32_t code = 0;
-    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-    return code;
-}
-
-struct Key {
-    uint32_t code;
-    int32_t serial, checksum;
-    bool operator==(const Key&) const = default;
-};
-Key KeyOf(const sITEMINFO& info) {
-    return {info.code, info.serial, info.checksum};
-}
 
 // A client slot of the table's row for the code, with a block that verifies.
 sITEM Slot(uint32_t code, int32_t serial) {

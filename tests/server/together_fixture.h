@@ -8,6 +8,7 @@
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
 #include "server/server_fixture.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 
 #include <cstring>
@@ -17,14 +18,12 @@
 namespace server_test {
 
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
 
 inline int32_t WordOf(const Message& m, int offset) {
     int32_t v = 0;
     if (offset >= 0 && static_cast<size_t>(offset) + 4 <= m.size()) std::memcpy(&v, m.data() + offset, 4);
     return v;
-}
-inline uint32_t CodeOf(const Message& m) {
-    return static_cast<uint32_t>(WordOf(m, 4));
 }
 inline std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {
     std::vector<Message> out;

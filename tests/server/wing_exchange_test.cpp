@@ -19,6 +19,8 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/processed_items.h"
 #include "server/world/server_world.h"
+#include "support/item_key.h"
+#include "support/message_bytes.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 #include "support/message_box_guard.h"
@@ -39,27 +41,15 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
+using net_test::CodeOf;
+using testing_support::Key;
+using testing_support::KeyOf;
 
 constexpr int kSerial = 7901;
 constexpr uint32_t WING_1 = 0x08030100, WING_2 = 0x08030200;
 constexpr uint32_t CRYSTAL_1 = 0x08020100, CRYSTAL_2 = 0x08020200, CRYSTAL_3 = 0x08020300;
 constexpr uint32_t HORN = 0x08040200;
 constexpr int32_t kGold = 150000;
-
-uint32_t CodeOf(const Message& m) {
-    uint32_t code = 0;
-    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
-    return code;
-}
-
-struct Key {
-    uint32_t code;
-    int32_t serial, checksum;
-    bool operator==(const Key&) const = default;
-};
-Key KeyOf(const sITEMINFO& info) {
-    return {info.code, info.serial, info.checksum};
-}
 
 // A client slot of the table's row for the code, with a block that verifies, in the bag's first row.
 sITEM Slot(uint32_t code, int32_t serial, int column) {

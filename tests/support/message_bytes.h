@@ -32,6 +32,12 @@ inline void Put(Bytes& m, int offset, int32_t v) {
 inline void Put16(Bytes& m, int offset, int16_t v) {
     std::memcpy(m.data() + offset, &v, 2);
 }
+// The code word of a message; 0 for bytes too short to hold one.
+inline uint32_t CodeOf(const Bytes& m) {
+    uint32_t code = 0;
+    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+    return code;
+}
 // Appends tail and brings the size field up to date.
 inline void Append(Bytes& m, const Bytes& tail) {
     m.insert(m.end(), tail.begin(), tail.end());
