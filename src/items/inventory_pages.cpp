@@ -224,7 +224,9 @@ int InventoryPages::FindFreeBagSpot(sITEM* item) {
 
 int FindFreeBagSpotOnPage(sITEM* item, int page) {
     if (!item) return 0;
-    // Only the item a mark points at gives the mark up (a spare weapon of page 2 has none).
+    // Mend: only the item a mark points at gives the mark up. A spare weapon of page 2 keeps its
+    // hand in equipPos; clearing that hand's mark took it from the weapon worn on page 1, which
+    // stayed in the hand counted as worn by nothing.
     sITEM* first = InventoryPages::page1;
     if (item->equipPos >= 1 && item->equipPos <= EQUIP_SLOT_COUNT && item >= first &&
         item < first + INVENTORY_PAGE_SLOTS &&

@@ -140,8 +140,8 @@ void BagOrThrow(sITEM* item) {
 }
 
 // A two-handed weapon sends the other hand's item to the bag, or to the ground when the bag is
-// full; an item that may not be thrown and finds no room would be lost, so the exchange is refused
-// before anything moves.
+// full. Mend: an item that may not be thrown and finds no room was lost (freed from the hand, the
+// throw refused), so the exchange is refused before anything moves.
 bool OtherHandCanLeave(const sITEM& held, const sITEM& under) {
     if (held.slotMask != SLOT_TWO_HANDED || (held.equipPos != 1 && held.equipPos != 2)) return true;
     if (under.slotMask == SLOT_TWO_HANDED && (under.equipPos == 1 || under.equipPos == 2)) return true;

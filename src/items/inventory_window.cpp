@@ -186,7 +186,8 @@ void PutDownHeld() {
     sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
     if (HeldItem.info.itemFlag == ITEM_FLAG_QUEST &&
         (s.dropArea == DROP_FREE || s.dropArea == DROP_EXCHANGE_BAG)) {
-        // A quest item the filing did not take stays on the mouse.
+        // Mend: a quest item the filing did not take (the quest slots full) stays on the mouse;
+        // clearing the held record then lost it.
         const int x = HeldItem.x, y = HeldItem.y;
         if (!FileQuestItem(&HeldItem)) return;
         if (!QuestViewOn) {

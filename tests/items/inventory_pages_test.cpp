@@ -87,6 +87,30 @@ TEST_F(InventoryPagesTest, TheSearchIsStrictAtEdgesAndKnowsTheGridsSize) {
     EXPECT_EQ(FindFirstFitSpot(InventoryWindow::page1, 264, 132, &x, &y), 1);
 }
 
+// A spot that touches an item's left or top edge is free: the search takes it before the spots
+// further down or right.
+TEST_F(InventoryPagesTest, ASpotTouchingAnItemsLeftOrTopEdgeIsFree) {
+    struct Case {
+        const char* what;
+        int itemX, itemY; // a 22 x 22 item
+        int width, height;
+        int x, y; // the spot found
+    } cases[] = {
+        {"left of an item", 45, 436, 22, 22, 23, 436},
+        {"above an item", 23, 458, 22, 22, 23, 436},
+        {"a wide one left of an item", 67, 436, 44, 44, 23, 436},
+        {"a tall one above an item", 23, 480, 44, 44, 23, 436},
+    };
+    for (const Case& c : cases) {
+        testing_support::InventoryGuard each;
+        Put(0, Box(22, 22, 1), c.itemX, c.itemY);
+        int x = 0, y = 0;
+        ASSERT_EQ(FindFirstFitSpot(InventoryWindow::page1, c.width, c.height, &x, &y), 1) << c.what;
+        EXPECT_EQ(x, c.x) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
+    }
+}
+
 TEST_F(InventoryPagesTest, PotionsGoOntoTheBeltUpToTheCapacity) {
     struct Case {
         const char* what;

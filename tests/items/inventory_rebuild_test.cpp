@@ -117,6 +117,21 @@ TEST_F(RebuildTest, ATwoHandedWeaponKeepsItsCopyAndNothingElseInTheLeftHand) {
     EXPECT_EQ(InUse(InventoryWindow::page1), 0);
 }
 
+// A spare weapon of the other set lying off the window is moved into the second page's bag; the
+// weapon worn in the same hand on the first page keeps its mark.
+TEST_F(RebuildTest, ASpareWeaponMovedIntoTheBagLeavesTheWornWeaponsMark) {
+    Restored(InventoryWindow::page1, 4, AXE, 1, 585, 445, 1);
+    Restored(InventoryWindow::page2, INVENTORY_SPARE_HANDS, AXE, 2, 0, 0, 1);
+    RebuildFromRecord();
+    EXPECT_EQ(EquipSlotTable[0].itemIndex, 5) << "the worn axe is still worn";
+    ASSERT_NE(WornItem(1), nullptr);
+    EXPECT_EQ(WornItem(1)->info.serial, 1);
+    const sITEM& spare = InventoryWindow::page2[INVENTORY_SPARE_HANDS];
+    EXPECT_EQ(spare.inUse, 1);
+    EXPECT_EQ(spare.equipPos, 0);
+    EXPECT_EQ(spare.y, 436);
+}
+
 TEST_F(RebuildTest, ItemsOutsideTheWindowOrOfNoPositionAreMovedIntoTheBag) {
     Restored(InventoryWindow::page1, 0, RUNE, 1, 0, 0);
     Restored(InventoryWindow::page1, 1, RUNE, 2, 900, 436);

@@ -193,6 +193,41 @@ TEST_F(WindowTest, AWornItemIsNotTakenOffWhileOverweight) {
     EXPECT_EQ(WornItem(3), &InventoryWindow::page1[0]);
 }
 
+// The pointer finds each button of the panel strictly inside its rectangle, never on an edge;
+// the weapon set buttons are not found in the costume view.
+TEST_F(WindowTest, EachButtonIsFoundStrictlyInsideItsRectangle) {
+    ScopedValue<int32_t> costume{InventoryWindow::costumeView, 0};
+    const struct {
+        int left, top, right, bottom;
+    } buttons[] = {
+        {26, 572, 48, 591},   {48, 572, 70, 591},   {519, 514, 538, 533}, {541, 514, 560, 533},
+        {266, 572, 288, 591}, {302, 467, 321, 486}, {120, 572, 140, 591}, {70, 572, 92, 591},
+        {98, 572, 120, 591},  {497, 514, 516, 533}, {525, 535, 555, 552},
+    };
+    for (int b = 0; b < 11; ++b) {
+        const auto& r = buttons[b];
+        const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+        const struct {
+            int x, y;
+            bool found;
+        } points[] = {
+            {r.left + 1, r.top + 1, true}, {r.right - 1, r.bottom - 1, true},
+            {r.left, midY, false},         {r.right, midY, false},
+            {midX, r.top, false},          {midX, r.bottom, false},
+        };
+        for (const auto& p : points) {
+            pointer.MoveTo(p.x, p.y);
+            EXPECT_EQ(InventoryWindowState.hoveredButton == b + 1, p.found)
+                << "button " << b + 1 << " at " << p.x << "," << p.y;
+        }
+    }
+    InventoryWindow::costumeView = 1;
+    for (int b : {2, 3}) {
+        pointer.MoveTo(buttons[b].left + 1, buttons[b].top + 1);
+        EXPECT_EQ(InventoryWindowState.hoveredButton, 0) << "button " << b + 1 << " in the costume view";
+    }
+}
+
 TEST_F(WindowTest, ThePageAndWeaponSetButtonsAndTheSwapLock) {
     const int32_t* page2 = InventoryButtons[1];
     Click(page2[0] + 5, page2[1] + 5);
@@ -292,6 +327,38 @@ TEST_F(WindowTest, TheStepCountsDownTheLocksAndTurnsTheGlows) {
     }
     EXPECT_EQ(s.puzzleGlow, 0) << "and back";
     EXPECT_EQ(highest, 82);
+}
+
+// The costume wing follows the costume view, one transition a step: a wing costume put on is
+// due to be shown; the view turned on shows it (the display up to date), turned off takes it away
+// (due again), and turned on shows it once more.
+TEST_F(WindowTest, TheWingFollowsTheCostumeViewOnAndOffAndOnAgain) {
+    ScopedValue<int32_t> costume{InventoryWindow::costumeView, 0};
+    ScopedValue<int32_t> worn{InventoryWindow::wingCostumeWorn, 0};
+    ScopedValue<int32_t> current{InventoryWindow::wingDisplayCurrent, 1};
+    sITEM wing = Make(0x02065200, 4100);
+    ASSERT_EQ(InventoryWindow::AddItem(&wing, 0), 1);
+    ASSERT_NE(WornItem(14), nullptr) << "a costume goes to its position";
+    const int32_t* button = InventoryButtons[9];
+    const int buttonX = (button[0] + button[2]) / 2, buttonY = (button[1] + button[3]) / 2;
+    struct Case {
+        const char* what;
+        bool click; // button 10 pressed before the step
+        int view, worn, current;
+    } cases[] = {
+        {"put on, view off", false, 0, 1, 0},       {"view on", true, 1, 0, 1},
+        {"view on, a step later", false, 1, 0, 1},  {"view off", true, 0, 1, 0},
+        {"view off, a step later", false, 0, 1, 0}, {"view on again", true, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.click)
+            Click(buttonX, buttonY);
+        else
+            pointer.Step();
+        EXPECT_EQ(InventoryWindow::costumeView, c.view) << c.what;
+        EXPECT_EQ(InventoryWindow::wingCostumeWorn, c.worn) << c.what;
+        EXPECT_EQ(InventoryWindow::wingDisplayCurrent, c.current) << c.what;
+    }
 }
 
 TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {

@@ -4,6 +4,7 @@
 #include "clan/clan_record.h"
 #include "interface/message_box.h"
 #include "interface/premium_state.h"
+#include "interface/progress_services.h"
 #include "items/box_item_links.h"
 #include "items/force_orb_table.h"
 #include "items/inventory.h"
@@ -12,6 +13,8 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/character_vitals.h"
+#include "items/premium_item_times.h"
 #include "messages/item_throw.h"
 #include "net/links_fixture.h"
 #include "protocol/item_throw_messages.h"
@@ -29,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -360,6 +365,84 @@ TEST_F(ItemUseTest, PremiumCodesSelectTheirKinds) {
         EXPECT_EQ(PremiumKindOfCode(c.code), c.kind) << std::hex << c.code;
 }
 
+// The whole premium table: every code of each row selects its kind, and the codes one running
+// flag guards are refused by the same running kinds, which refuse no code of another guard and no
+// unguarded code.
+TEST_F(ItemUseTest, EveryPremiumCodeSelectsItsKindAndEachGuardRefusesItsOwnCodes) {
+    ScopedBytes<sBUFF_STATE_VALUES> buffs{BuffStateValues};
+    ScopedBytes<decltype(PremiumTimeLeft)> timeLeft{PremiumTimeLeft};
+    struct Row {
+        uint32_t first, last; // in steps of 0x100
+        int kind;             // of `first`; the next codes take the next kinds
+        int guard;            // G1..G12, 0 none
+    } rows[] = {
+        {0x080B0100, 0x080B0300, 1, 0},    {0x080B0500, 0x080B0500, 5, 0},
+        {0x080B0600, 0x080B0700, 6, 0},    {0x080B0800, 0x080B0B00, 8, 0},
+        {0x080B0C00, 0x080B0C00, 12, 1},   {0x080B0E00, 0x080B0E00, 14, 1},
+        {0x080B5E00, 0x080B5E00, 121, 1},  {0x080B0D00, 0x080B0D00, 13, 2},
+        {0x080B0F00, 0x080B0F00, 15, 2},   {0x080B3B00, 0x080B3C00, 80, 2},
+        {0x080B4200, 0x080B4200, 87, 2},   {0x080B5F00, 0x080B5F00, 123, 2},
+        {0x080B6000, 0x080B6000, 107, 2},  {0x080B1000, 0x080B1200, 16, 0},
+        {0x080B1300, 0x080B1400, 19, 3},   {0x080F0700, 0x080F0700, 137, 3},
+        {0x080B6100, 0x080B6100, 124, 3},  {0x080B1500, 0x080B1600, 21, 4},
+        {0x080F0600, 0x080F0600, 136, 4},  {0x080B6200, 0x080B6200, 125, 4},
+        {0x080B1700, 0x080B1700, 23, 0},   {0x080C0100, 0x080C1600, 24, 0},
+        {0x080B1800, 0x080B1900, 46, 0},   {0x080B2A00, 0x080B2B00, 48, 0},
+        {0x080B2C00, 0x080B2D00, 50, 5},   {0x080B6300, 0x080B6300, 126, 5},
+        {0x080C2A00, 0x080C3500, 52, 0},   {0x080B2E00, 0x080B2F00, 64, 0},
+        {0x080C1700, 0x080C1900, 66, 0},   {0x080B3000, 0x080B3200, 69, 0},
+        {0x080B3400, 0x080B3600, 73, 0},   {0x080B3700, 0x080B3900, 76, 0},
+        {0x080B3D00, 0x080B4100, 82, 0},   {0x080B4300, 0x080B4300, 88, 0},
+        {0x080B4400, 0x080B4700, 99, 0},   {0x080B5100, 0x080B5400, 109, 0},
+        {0x080B5500, 0x080B5800, 103, 0},  {0x080B5900, 0x080B5C00, 117, 0},
+        {0x080B4C00, 0x080B4D00, 97, 0},   {0x080B4E00, 0x080B5000, 113, 0},
+        {0x080B5D00, 0x080B5D00, 108, 0},  {0x080B6400, 0x080B6400, 116, 0},
+        {0x080B6500, 0x080B6500, 122, 0},  {0x080B6600, 0x080B6800, 127, 6},
+        {0x080B6900, 0x080B6A00, 130, 0},  {0x080B6B00, 0x080B6C00, 132, 7},
+        {0x080B6D00, 0x080B6E00, 134, 0},  {0x080C3900, 0x080C3900, 150, 8},
+        {0x080C3A00, 0x080C3A00, 151, 9},  {0x080C3B00, 0x080C3B00, 152, 10},
+        {0x080C3C00, 0x080C3C00, 153, 11}, {0x080C4000, 0x080C4700, 140, 12},
+    };
+    // The running kinds whose flag refuses the code; the player meets every other check.
+    auto refusedBy = [](uint32_t code) {
+        std::set<int> kinds;
+        for (int kind = 1; kind < PREMIUM_KIND_MAX; ++kind) {
+            std::memset(&PremiumState, 0, sizeof PremiumState);
+            std::memset(MessageRows, 0, sizeof MessageRows);
+            if (!PremiumItemWindow::AddTimedItem(kind, 3600, 0, "x", 10, 0)) continue;
+            if (PremiumGuardAllows(code)) continue;
+            kinds.insert(kind);
+            // The guard's refusal says so, but for the one code whose refusal shows nothing.
+            EXPECT_EQ(OpenMessage(), code == 0x080B2C00 ? -1 : 57) << std::hex << code << " kind " << kind;
+        }
+        return kinds;
+    };
+    std::map<int, std::set<int>> byGuard;
+    for (const Row& r : rows) {
+        for (uint32_t code = r.first; code <= r.last; code += 0x100) {
+            EXPECT_EQ(PremiumKindOfCode(code), r.kind + static_cast<int>((code - r.first) >> 8))
+                << std::hex << code;
+            // Those that ask for a maturing worn item or skill refuse by their own checks.
+            if ((code >= 0x080B3400 && code <= 0x080B3900) || (code >= 0x080B4E00 && code <= 0x080B5000))
+                continue;
+            const std::set<int> kinds = refusedBy(code);
+            if (!r.guard) {
+                EXPECT_TRUE(kinds.empty()) << std::hex << code << " has no guard";
+                continue;
+            }
+            EXPECT_FALSE(kinds.empty()) << std::hex << code << " is guarded by G" << std::dec << r.guard;
+            const auto [known, first] = byGuard.emplace(r.guard, kinds);
+            if (!first)
+                EXPECT_EQ(known->second, kinds) << std::hex << code << " shares G" << std::dec << r.guard;
+        }
+    }
+    for (const auto& [guard, kinds] : byGuard)
+        for (const auto& [other, otherKinds] : byGuard)
+            for (int kind : kinds)
+                if (guard != other)
+                    EXPECT_EQ(otherKinds.count(kind), 0u) << "G" << guard << " and G" << other;
+}
+
 TEST_F(ItemUseTest, OrbLevelsFollowTheUsersLevelRanges) {
     struct Case {
         uint32_t code;
@@ -447,6 +530,27 @@ TEST_F(ItemUseTest, FoodRecoversByItsRangesAndAnEmptyRangeGivesItsMinimum) {
     food.code = 0x08010600; // no effect
     EXPECT_EQ(EatFoodItem(&food), 0);
     EXPECT_EQ(PlayerUnit->smCharInfo.life, 50);
+}
+
+// Food of the numbers 0x0500 to 0x0A00 has no effect; the numbers beside that range recover.
+TEST_F(ItemUseTest, OnlyFoodOutsideTheNumbersWithoutEffectRecovers) {
+    PlayerUnit->smCharInfo.lifeMax = 500;
+    const struct {
+        uint32_t code;
+        int recovered;
+    } cases[] = {
+        {0x08010100, 1}, {0x08010400, 1}, {0x08010500, 0}, {0x08010800, 0},
+        {0x08010A00, 0}, {0x08010B00, 1}, {0x08013300, 1}, {0x08013A00, 1},
+    };
+    for (const auto& c : cases) {
+        PlayerUnit->smCharInfo.life = 10;
+        sUSING_ITEM food{};
+        food.inUse = 1;
+        food.code = c.code;
+        food.lifeRange[0] = food.lifeRange[1] = 40;
+        EXPECT_EQ(EatFoodItem(&food), c.recovered) << std::hex << c.code;
+        EXPECT_EQ(PlayerUnit->smCharInfo.life, c.recovered ? 50 : 10) << std::hex << c.code;
+    }
 }
 
 TEST_F(ItemUseTest, GiftVouchersAreCountedOnBothPagesAndClearedTogether) {
