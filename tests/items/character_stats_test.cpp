@@ -466,6 +466,7 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
         RESIST_FROST,
         RESIST_POISON,
         RESIST_NATURE,
+        ATTACK_SPEED,
     };
     const auto read = [this](Field f) -> double {
         const sSTAT_BONUS_DISPLAY& d = StatBonusDisplay;
@@ -518,6 +519,8 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
             return player.resist[3];
         case RESIST_POISON:
             return player.resist[5];
+        case ATTACK_SPEED:
+            return player.attackSpeed;
         }
         return 0;
     };
@@ -581,6 +584,16 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
         {"Stamina Mastery", 0x20020004, true, false, 1, 0, 0, STAMINA, 535 * 12 / 100},
         {"Defense Mastery", 0x20100001, true, false, 1, 0, 0, DEFENCE, 145 * 35 / 100},
         {"High Regeneration", 0x50100004, true, false, 1, 0, 0, LIFE, 415 * 14 / 100},
+        // Running, on the bow (speed 100): the speed terms, the first weapon kind, the weapon's own high.
+        {"Hyper Sonic", 0x01100002, false, true, 1, 0, 0, ATTACK_SPEED, 11},
+        {"Swift Axe", 0x02040003, false, true, 1, 0, 0, ATTACK_SPEED, 8},
+        {"Inpes", 0x10040003, false, true, 1, 0, 0, ATTACK_SPEED, 8},
+        {"Advent Midranda", 0x50080003, false, true, 1, 0, 0, ATTACK_SPEED, 11},
+        {"Automation wants a javelin or a wand", 0x01020003, false, true, 1, 9, 0, ATTACK_SPEED, 0},
+        {"Maximize", 0x01020002, false, true, 1, 20, 0, BONUS_HIGH, 20 * 200 / 100},
+        {"Concentration", 0x02040001, false, true, 1, 0, 0, RATING, 128},
+        {"Steelers defence", 0x20080002, false, true, 1, 0, 0, DEFENCE, 23 * 145 / 100},
+        {"Steelers absorption", 0x20080002, false, true, 1, 0, 0, ABSORB_BONUS, 11},
         // Learned weapon masteries on the bow.
         {"Critical Mastery", 0x03040003, true, true, 1, 0, 0, CRITICAL, 13},
         {"Weapon DEF Mastery without a shield", 0x03020003, true, true, 1, 0, 0, BLOCK, 8},
@@ -602,6 +615,8 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
                 info.attackMin = 100;
                 info.attackMax = 200;
                 info.attackRating = 100;
+                info.attackSpeed = 100;
+                info.defence = 0;
             }).weaponKind = 1;
         }
         Recalc(1);
