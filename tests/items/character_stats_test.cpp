@@ -636,6 +636,41 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
     }
 }
 
+// The attack power with a weapon (attack 100..200) by its kind and the class's three selectors, for
+// the sample fighter (strength, agility, talent and spirit 100): a later line replaces an earlier one.
+TEST_F(StatsTest, TheWeaponsAttackFollowsItsKindAndTheClassSelectors) {
+    struct Case {
+        int weaponKind, strengthKind, agilityKind, spiritKind;
+        int low, high;
+    } cases[] = {
+        {1, 1, 0, 0, 201, 362}, // (100 + 130) x 100 / 130 and x 200 / 130, (100 + 100) / 40
+        {1, 2, 0, 0, 190, 341}, // divisor 150, (100 + 100) / 45
+        {1, 3, 0, 0, 176, 313}, // divisor 190, (100 + 100) / 50
+        {2, 1, 1, 0, 201, 362}, // agility: divisor 130, (strength + talent) / 40
+        {2, 1, 2, 0, 176, 313}, // divisor 190, / 50
+        {3, 1, 0, 1, 189, 340}, // spirit after strength: divisor 150, talent / 30
+        {3, 1, 0, 2, 181, 324}, // divisor 170
+        {3, 1, 0, 0, 201, 362}, // no spirit line: the strength line stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.weaponKind << " " << c.strengthKind << c.agilityKind << c.spiritKind);
+        testing_support::InventoryGuard each;
+        Wear(0, BOW, 1, [](sITEMINFO& info) {
+            info.attackMin = 100;
+            info.attackMax = 200;
+        }).weaponKind = c.weaponKind;
+        player.classCode = 1;
+        InventoryWindow::ApplyClassTable();
+        InventoryWindow::strengthKind = c.strengthKind;
+        InventoryWindow::agilityKind = c.agilityKind;
+        InventoryWindow::spiritKind = c.spiritKind;
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(player.attackMin, c.low);
+        EXPECT_EQ(player.attackMax, c.high);
+    }
+}
+
 // The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:
