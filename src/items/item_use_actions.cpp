@@ -95,7 +95,9 @@ struct sUNION_CORE_WAIT {
 };
 sUNION_CORE_WAIT UnionCoreWait = {};
 
-// The second text of a name field: the bytes after the name's end, inside the field only.
+// The second text of a name field: the bytes after the name's end, at most 24 characters.
+// Mend: read inside the field only; after a name longer than 7 characters, 24 characters would
+// run on into the item's weight and price and send the core to whatever name those bytes make.
 int SecondName(const char (&name)[ACT_ITEM_NAME_SIZE], char* out, int size) {
     out[0] = 0;
     const void* end = std::memchr(name, 0, sizeof name);

@@ -437,6 +437,240 @@ TEST_F(StatsTest, PowerEnhancementEndsForAMechanicianWithoutAFittingWeapon) {
     }
 }
 
+// Each skill term by itself, as the sample fighter (level 50, every stat 100) gets it at level 4:
+// what it adds to the value it changes, against the same pass without it. The weapon terms wear a
+// bow (attack 100..200, rating 100) whose family the skill's first weapon kind names.
+TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
+    enum Field {
+        BONUS_LOW,
+        BONUS_HIGH,
+        ABSORB_BONUS,
+        BLOCK_BONUS,
+        UNDEAD_ABSORB,
+        JAVELIN_LOW,
+        JAVELIN_HIGH,
+        RATING,
+        DEFENCE,
+        LIFE,
+        MANA,
+        STAMINA,
+        LIFE_REGEN,
+        MANA_REGEN,
+        SPEED,
+        CRITICAL,
+        BLOCK,
+        ATTACK_LOW,
+        ATTACK_HIGH,
+        RESIST_ORGANIC,
+        RESIST_FIRE,
+        RESIST_FROST,
+        RESIST_POISON,
+        RESIST_NATURE,
+        ATTACK_SPEED,
+    };
+    const auto read = [this](Field f) -> double {
+        const sSTAT_BONUS_DISPLAY& d = StatBonusDisplay;
+        switch (f) {
+        case BONUS_LOW:
+            return d.attackBonus[0];
+        case BONUS_HIGH:
+            return d.attackBonus[1];
+        case ABSORB_BONUS:
+            return d.absorbBonus;
+        case BLOCK_BONUS:
+            return d.blockBonus;
+        case UNDEAD_ABSORB:
+            return d.undeadAbsorb;
+        case JAVELIN_LOW:
+            return d.fireJavelin[0];
+        case JAVELIN_HIGH:
+            return d.fireJavelin[1];
+        case RATING:
+            return player.attackRating;
+        case DEFENCE:
+            return player.defence;
+        case LIFE:
+            return player.lifeMax;
+        case MANA:
+            return player.manaMax;
+        case STAMINA:
+            return player.staminaMax;
+        case LIFE_REGEN:
+            return player.lifeRegen;
+        case MANA_REGEN:
+            return player.manaRegen;
+        case SPEED:
+            return player.moveSpeed;
+        case CRITICAL:
+            return player.critical;
+        case BLOCK:
+            return player.block;
+        case ATTACK_LOW:
+            return player.attackMin;
+        case ATTACK_HIGH:
+            return player.attackMax;
+        case RESIST_ORGANIC:
+            return player.resist[0];
+        case RESIST_NATURE:
+            return player.resist[1];
+        case RESIST_FIRE:
+            return player.resist[2];
+        case RESIST_FROST:
+            return player.resist[3];
+        case RESIST_POISON:
+            return player.resist[5];
+        case ATTACK_SPEED:
+            return player.attackSpeed;
+        }
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool learned, bow;
+        int flag, stored, received; // the row's active flag, stored effect value, received value
+        Field field;
+        double added;
+    } cases[] = {
+        // Running, first pass.
+        {"Extreme Shield", 0x01010001, false, false, 1, 7, 0, BLOCK_BONUS, 7},
+        {"Physical Absorption", 0x01010003, false, false, 1, 9, 0, ABSORB_BONUS, 9},
+        {"Completion", 0x01080002, false, false, 1, 0, 0, ABSORB_BONUS, 11},
+        {"Berserker attack", 0x02080002, false, false, 1, 0, 0, BONUS_LOW, 32},
+        {"Berserker absorption", 0x02080002, false, false, 1, 0, 0, ABSORB_BONUS, -8},
+        {"Bloody Berserker attack", 0x02100004, false, false, 1, 0, 0, BONUS_HIGH, 200},
+        {"Bloody Berserker absorption", 0x02100004, false, false, 1, 0, 0, ABSORB_BONUS, -11},
+        {"Golden Falcon", 0x04040002, false, false, 1, 0, 0, LIFE_REGEN, 1.8},
+        {"Force of Natural attack", 0x04080004, false, false, 1, 0, 0, BONUS_LOW, 50},
+        {"Force of Natural rating", 0x04080004, false, false, 1, 0, 0, RATING, 50},
+        {"Force of Natural at reduced strength", 0x04080004, false, false, 2, 0, 0, BONUS_HIGH, 25},
+        {"Divine Shield", 0x05040002, false, false, 1, 0, 0, BLOCK_BONUS, 3},
+        {"God Bless attack", 0x05080003, false, false, 1, 0, 0, BONUS_HIGH, 24},
+        {"Triumph of Valhalla", 0x06040002, false, false, 1, 0, 40, BONUS_HIGH, 30},
+        {"Talaria", 0x06100001, false, false, 1, 0, 0, SPEED, 2},
+        {"Blessing Krishna defence", 0x07100004, false, false, 1, 0, 0, DEFENCE, 25 * 145 / 100},
+        {"Blessing Krishna absorption", 0x07100004, false, false, 1, 0, 0, ABSORB_BONUS, 5},
+        {"Spirit elemental", 0x08040003, false, false, 1, 0, 0, MANA_REGEN, 0.8},
+        {"Rain Maker", 0x50040001, false, false, 1, 0, 0, ABSORB_BONUS, 8},
+        {"Absorption of Glory", 0x09010004, false, false, 1, 0, 0, ABSORB_BONUS, 10},
+        {"Atanasia", 0x09020001, false, false, 1, 0, 0, BONUS_HIGH, -(9 / 2)},
+        {"Advent Migal", 0x50020004, false, false, 1, 0, 0, BONUS_LOW, 39},
+        {"Zenith organic", 0x08010003, false, false, 1, 0, 0, RESIST_ORGANIC, 5},
+        {"Zenith poison", 0x08010003, false, false, 1, 0, 0, RESIST_POISON, 5},
+        {"Zenith leaves nature", 0x08010003, false, false, 1, 0, 0, RESIST_NATURE, 0},
+        // Running, last pass.
+        {"God Bless rating", 0x05080003, false, false, 1, 0, 0, RATING, 90},
+        {"Holy Body", 0x05010002, false, false, 1, 0, 0, UNDEAD_ABSORB, 19 * 12 / 100},
+        {"Scout Hawk", 0x04010001, false, false, 1, 0, 0, RATING, 40 * 555 / 100},
+        {"Drastic Spirit defence", 0x05020004, false, false, 1, 0, 0, DEFENCE, 15 * 145 / 100},
+        {"Drastic Spirit absorption", 0x05020004, false, false, 1, 0, 0, ABSORB_BONUS, 5},
+        {"Regeneration Field mana", 0x07080002, false, false, 1, 0, 0, MANA_REGEN, 4.0},
+        {"Regeneration Field life", 0x07080002, false, false, 1, 0, 0, LIFE_REGEN, 4.8},
+        {"Power Siege", 0x09010005, false, false, 1, 0, 0, BONUS_HIGH, 9 * 15 / 100},
+        {"Instant Bulkup", 0x20040001, false, false, 1, 0, 0, LIFE, 40},
+        {"Creed mana", 0x50100001, false, false, 1, 0, 0, MANA, 250 * 16 / 100},
+        {"Creed stamina", 0x50100001, false, false, 1, 0, 0, STAMINA, 535 * 16 / 100},
+        // Learned: attributes and the second pass.
+        {"Poison Attribute", 0x01010004, true, false, 1, 0, 0, RESIST_POISON, 30},
+        {"Fire Attribute", 0x02010002, true, false, 1, 0, 0, RESIST_FIRE, 30},
+        {"Ice Attribute", 0x03010002, true, false, 1, 0, 0, RESIST_FROST, 26},
+        {"Mental Mastery", 0x08020001, true, false, 1, 0, 0, MANA, 250 * 14 / 100},
+        {"Fire Javelin low", 0x06020004, true, false, 1, 0, 0, JAVELIN_LOW, 35},
+        {"Fire Javelin high", 0x06020004, true, false, 1, 0, 0, JAVELIN_HIGH, 45},
+        {"Boost Health", 0x02080004, true, false, 1, 0, 0, LIFE, 60},
+        {"Physical Training", 0x05010003, true, false, 1, 0, 0, STAMINA, 535 * 14 / 100},
+        {"Meditation", 0x07020001, true, false, 1, 0, 0, MANA_REGEN, 1.8},
+        {"Inner Peace", 0x50010004, true, false, 1, 0, 0, MANA, 250 * 13 / 100},
+        {"Stamina Mastery", 0x20020004, true, false, 1, 0, 0, STAMINA, 535 * 12 / 100},
+        {"Defense Mastery", 0x20100001, true, false, 1, 0, 0, DEFENCE, 145 * 35 / 100},
+        {"High Regeneration", 0x50100004, true, false, 1, 0, 0, LIFE, 415 * 14 / 100},
+        // Running, on the bow (speed 100): the speed terms, the first weapon kind, the weapon's own high.
+        {"Hyper Sonic", 0x01100002, false, true, 1, 0, 0, ATTACK_SPEED, 11},
+        {"Swift Axe", 0x02040003, false, true, 1, 0, 0, ATTACK_SPEED, 8},
+        {"Inpes", 0x10040003, false, true, 1, 0, 0, ATTACK_SPEED, 8},
+        {"Advent Midranda", 0x50080003, false, true, 1, 0, 0, ATTACK_SPEED, 11},
+        {"Automation wants a javelin or a wand", 0x01020003, false, true, 1, 9, 0, ATTACK_SPEED, 0},
+        {"Maximize", 0x01020002, false, true, 1, 20, 0, BONUS_HIGH, 20 * 200 / 100},
+        {"Concentration", 0x02040001, false, true, 1, 0, 0, RATING, 128},
+        {"Steelers defence", 0x20080002, false, true, 1, 0, 0, DEFENCE, 23 * 145 / 100},
+        {"Steelers absorption", 0x20080002, false, true, 1, 0, 0, ABSORB_BONUS, 11},
+        // Learned weapon masteries on the bow.
+        {"Critical Mastery", 0x03040003, true, true, 1, 0, 0, CRITICAL, 13},
+        {"Weapon DEF Mastery without a shield", 0x03020003, true, true, 1, 0, 0, BLOCK, 8},
+        {"Melee Mastery low", 0x02010001, true, true, 1, 0, 0, ATTACK_LOW, 18},
+        {"Melee Mastery high", 0x02010001, true, true, 1, 0, 0, ATTACK_HIGH, 36},
+        {"Sword Mastery", 0x05040001, true, true, 1, 0, 0, ATTACK_HIGH, 40},
+        {"Shooting Mastery", 0x04010002, true, true, 1, 0, 0, ATTACK_LOW, 28},
+        {"Dion's Eye", 0x04020001, true, true, 1, 0, 0, RATING, 40},
+        {"Attack Mastery", 0x10020004, true, true, 1, 0, 0, RATING, 26},
+        {"Stamina Mastery's rating", 0x20020004, true, true, 1, 0, 0, RATING, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::InventoryGuard each;
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        if (c.bow) {
+            Wear(0, BOW, 1, [](sITEMINFO& info) {
+                info.attackMin = 100;
+                info.attackMax = 200;
+                info.attackRating = 100;
+                info.attackSpeed = 100;
+                info.defence = 0;
+            }).weaponKind = 1;
+        }
+        Recalc(1);
+        Recalc(1);
+        const double before = read(c.field);
+        SkillRecord& row = c.learned ? PlayerSkillList[1] : RunningSkillList[0];
+        row = {};
+        row.dwCode = c.code;
+        row.nInUse = c.flag;
+        row.nLevel = 4;
+        row.nDurationSec = 100;
+        row.nEffectValue = c.stored;
+        row.nParam2 = c.received;
+        row.Def.dwWeaponKinds[0] = BOW & 0xFFFF0000u;
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_NEAR(read(c.field) - before, c.added, 1e-4);
+    }
+}
+
+// The attack power with a weapon (attack 100..200) by its kind and the class's three selectors, for
+// the sample fighter (strength, agility, talent and spirit 100): a later line replaces an earlier one.
+TEST_F(StatsTest, TheWeaponsAttackFollowsItsKindAndTheClassSelectors) {
+    struct Case {
+        int weaponKind, strengthKind, agilityKind, spiritKind;
+        int low, high;
+    } cases[] = {
+        {1, 1, 0, 0, 201, 362}, // (100 + 130) x 100 / 130 and x 200 / 130, (100 + 100) / 40
+        {1, 2, 0, 0, 190, 341}, // divisor 150, (100 + 100) / 45
+        {1, 3, 0, 0, 176, 313}, // divisor 190, (100 + 100) / 50
+        {2, 1, 1, 0, 201, 362}, // agility: divisor 130, (strength + talent) / 40
+        {2, 1, 2, 0, 176, 313}, // divisor 190, / 50
+        {3, 1, 0, 1, 189, 340}, // spirit after strength: divisor 150, talent / 30
+        {3, 1, 0, 2, 181, 324}, // divisor 170
+        {3, 1, 0, 0, 201, 362}, // no spirit line: the strength line stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.weaponKind << " " << c.strengthKind << c.agilityKind << c.spiritKind);
+        testing_support::InventoryGuard each;
+        Wear(0, BOW, 1, [](sITEMINFO& info) {
+            info.attackMin = 100;
+            info.attackMax = 200;
+        }).weaponKind = c.weaponKind;
+        player.classCode = 1;
+        InventoryWindow::ApplyClassTable();
+        InventoryWindow::strengthKind = c.strengthKind;
+        InventoryWindow::agilityKind = c.agilityKind;
+        InventoryWindow::spiritKind = c.spiritKind;
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(player.attackMin, c.low);
+        EXPECT_EQ(player.attackMax, c.high);
+    }
+}
+
 // The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:

@@ -47,6 +47,38 @@ TEST_F(InventoryPagesTest, QuestItemsAreFiledIntoTheQuestGridColumnByColumn) {
     EXPECT_EQ(FileQuestItem(&plain), 0) << "only quest items";
 }
 
+// The quest grid is six cells wide: with the first five columns full, the item goes to the sixth;
+// with all six full, nowhere.
+TEST_F(InventoryPagesTest, TheQuestGridHasSixColumnsOfThreeCells) {
+    ScopedValue<int32_t> view{QuestViewOn, 1};
+    struct Case {
+        int fullColumns;
+        int filed, x, y;
+    } cases[] = {{5, 1, 23 + 5 * 44 + 11, 436 + 11}, {6, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullColumns);
+        testing_support::InventoryGuard each;
+        QuestViewOn = 1;
+        for (int column = 0; column < c.fullColumns; ++column) {
+            sITEM& tall = InventoryWindow::page1[INVENTORY_QUEST_FIRST + column];
+            tall = Make(RUNE, 400 + column);
+            tall.info.itemFlag = ITEM_FLAG_QUEST;
+            tall.pixelWidth = 44;
+            tall.pixelHeight = 132;
+            tall.x = 23 + column * 44;
+            tall.y = 436;
+        }
+        sITEM item = Make(RUNE, 500);
+        item.info.itemFlag = ITEM_FLAG_QUEST;
+        ASSERT_EQ(FileQuestItem(&item), c.filed);
+        if (!c.filed) continue;
+        const sITEM& filed = InventoryWindow::page1[INVENTORY_QUEST_FIRST + c.fullColumns];
+        EXPECT_EQ(filed.info.serial, 500);
+        EXPECT_EQ(filed.x, c.x);
+        EXPECT_EQ(filed.y, c.y);
+    }
+}
+
 TEST_F(InventoryPagesTest, TheBagIsFilledColumnByColumnFromTheTopLeft) {
     const struct { int x, y; } expected[] = {{23, 436}, {23, 502}, {67, 436}, {67, 502}, {111, 436}};
     for (int i = 0; i < 5; ++i) {

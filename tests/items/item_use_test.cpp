@@ -811,6 +811,50 @@ TEST_F(ItemUseTest, TreasureBoxesReleasedWithoutAShopSkipTheKeptItemRules) {
     }
 }
 
+// Without a shop, the made and socketed items, the event families and the listed codes stay in
+// hand; their neighbours go to the ground.
+TEST_F(ItemUseTest, TheItemsKeptOffTheGroundStayInHandAndTheirNeighboursAreThrown) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedValue<int32_t> shop{ShopWindow::isOpen, 0};
+    ScopedBytes<sITEM_REFUSAL_LIST> throwRefusals{ThrowRefusalList};
+    std::memset(&ThrowRefusalList, 0, sizeof ThrowRefusalList);
+    struct Case {
+        uint32_t code;
+        int originMark, specialKind;
+        bool thrown;
+    } cases[] = {
+        {0x02012E00, 0, 0, true}, // a plain neighbour: the reference
+        {0x02012E00, 1, 0, false}, {0x02012E00, 2, 0, false}, {0x02012E00, 3, 0, true},
+        {0x02012E00, 0, 3, false}, {0x07013200, 0, 0, false}, {0x08030100, 0, 0, false},
+        {0x080B0100, 0, 0, false}, {0x080C0100, 0, 0, false}, {0x08100100, 0, 0, false},
+        {0x08110100, 0, 0, false}, {0x09010100, 0, 0, false}, {0x09020100, 0, 0, false},
+        {0x08120100, 0, 0, true},  {0x02012F00, 0, 0, false}, {0x02052F00, 0, 0, false},
+        {0x02013000, 0, 0, false}, {0x02053000, 0, 0, false}, {0x02013100, 0, 0, false},
+        {0x02013E00, 0, 0, false}, {0x02053100, 0, 0, false}, {0x02053E00, 0, 0, false},
+        {0x02013F00, 0, 0, true},  {0x02053F00, 0, 0, true},  {0x03022F00, 0, 0, false},
+        {0x03023000, 0, 0, false}, {0x02022F00, 0, 0, false}, {0x02023000, 0, 0, false},
+        {0x03053100, 0, 0, false}, {0x03013400, 0, 0, false}, {0x03013500, 0, 0, false},
+        {0x02023100, 0, 0, false}, {0x03023100, 0, 0, false}, {0x02023200, 0, 0, false},
+        {0x03023200, 0, 0, false}, {0x080B6400, 0, 0, false}, {0x02014600, 0, 0, false},
+        {0x02054600, 0, 0, false}, {0x02014700, 0, 0, false}, {0x02054700, 0, 0, false},
+        {0x08040700, 0, 0, false}, {0x08040800, 0, 0, false}, {0x02014800, 0, 0, true},
+        {0x03013600, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.code << " origin " << c.originMark << " kind " << c.specialKind);
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        HeldItem = MakeItem(c.code);
+        HeldItem.info.originMark = c.originMark;
+        HeldItem.info.specialKind = c.specialKind;
+        HeldItem.info.checksum = GetItemChecksum(&HeldItem.info, HeldItem.info.serial);
+        HeldItem.y = 300;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(PendingItemThrow.info.code, c.thrown ? c.code : 0u);
+        EXPECT_EQ(HeldItem.inUse, c.thrown ? 0 : 1);
+    }
+}
+
 TEST_F(ItemUseTest, TheWingExchangeSendsTheCheckedRequestWithItsStepAndPriceOnce) {
     ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
     ScopedValue<int32_t> help{PendingHelpResult, WING_HELP_NONE};
