@@ -3,6 +3,7 @@
 #include "items/items_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace items_test {
 namespace {
@@ -78,6 +79,53 @@ TEST_F(AgingRulesTest, TheStepDownTakesBackWhatTheLevelsGaveByFamily) {
         EXPECT_EQ(info.defence, c.defence) << c.what;
         EXPECT_NEAR(info.addMana, c.mana, 1e-4) << c.what;
         EXPECT_EQ(info.maturingState + info.maturingCount + info.maturingMax, 0) << c.what;
+    }
+}
+
+// Every family of the step table takes back its own steps and no other: two levels from level 12
+// (attack 4, absorb multiple 4, one critical, one block).
+TEST_F(AgingRulesTest, EveryFamilyOfTheStepTableTakesBackItsOwnSteps) {
+    struct Steps {
+        int attack, rating, critical, maxDurability, defence;
+        float mana, block, absorb;
+    };
+    constexpr Steps SwordSteps{4, 20, 0, 206, 210, 0, 0, 0}, ClawSteps{4, 10, 1, 200, 210, 0, 0, 0},
+        StaffSteps{4, 20, 0, 200, 210, 20, 0, 0}, ScytheSteps{4, 0, 1, 206, 210, 0, 0, 0},
+        BowSteps{4, 0, 1, 200, 210, 0, 0, 0}, ShieldSteps{0, 0, 0, 206, 210, 0, 1.0f, 0.8f},
+        ArmourSteps{0, 0, 0, 206, 190, 0, 0, 2.0f}, BootsSteps{0, 0, 0, 206, 172, 0, 0, 2.0f},
+        ArmletsSteps{0, 10, 0, 206, 172, 0, 0, 0}, NoneSteps{0, 0, 0, 200, 210, 0, 0, 0};
+    struct Row {
+        std::vector<uint32_t> families;
+        Steps steps;
+    } rows[] = {
+        {{0x01010000, 0x01030000}, SwordSteps},
+        {{0x01020000, 0x01050000, 0x01070000, 0x010A0000, 0x010B0000}, ClawSteps},
+        {{0x01040000, 0x01090000}, StaffSteps},
+        {{0x01060000}, ScytheSteps},
+        {{0x01080000}, BowSteps},
+        {{0x02040000}, ShieldSteps},
+        {{0x02010000, 0x02050000, 0x02120000, 0x02130000}, ArmourSteps},
+        {{0x02020000, 0x02030000, 0x03030000}, BootsSteps},
+        {{0x03020000}, ArmletsSteps},
+        {{0x02060000, 0x03010000, 0x03040000, 0x04010000, 0x010C0000}, NoneSteps},
+    };
+    for (const Row& row : rows) {
+        for (uint32_t family : row.families) {
+            SCOPED_TRACE(testing::Message() << std::hex << family);
+            sITEMINFO info = Aged(family | 0x0100, 12);
+            AgeItemDown(&info, 1);
+            const Steps& s = row.steps;
+            EXPECT_EQ(info.agingLevel, 10);
+            EXPECT_EQ(50 - info.attackMin, s.attack);
+            EXPECT_EQ(60 - info.attackMax, s.attack);
+            EXPECT_EQ(300 - info.attackRating, s.rating);
+            EXPECT_EQ(10 - info.critical, s.critical);
+            EXPECT_EQ(info.maxDurability, s.maxDurability);
+            EXPECT_EQ(info.defence, s.defence);
+            EXPECT_NEAR(100.0f - info.addMana, s.mana, 1e-4);
+            EXPECT_NEAR(10.0f - info.blockRate, s.block, 1e-4);
+            EXPECT_NEAR(5.0f - info.absorb, s.absorb, 1e-4);
+        }
     }
 }
 

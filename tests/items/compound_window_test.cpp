@@ -98,6 +98,28 @@ TEST_F(CompoundWindowTest, TakingRuneOneBackLeavesStageOneThatTakesNoRune) {
     EXPECT_EQ(CompoundWindow::TakeBack(80, 110, 0), 0) << "nothing left of x 90";
 }
 
+// The two rune boxes of the take-back click, edge by edge: rune 1 strictly inside 107..121 and
+// left of 101, rune 2 from 147 to 160 and up to 100, nothing left of 90.
+TEST_F(CompoundWindowTest, TheTakeBackBoxesHoldTheirEdges) {
+    struct Case {
+        int x, y;
+        int rune; // 0 none, 1 or 2
+    } cases[] = {
+        {90, 110, 1}, {100, 108, 1}, {100, 120, 1}, {101, 110, 0}, {95, 107, 0}, {95, 121, 0}, {89, 110, 0},
+        {90, 147, 2}, {100, 160, 2}, {101, 150, 0}, {95, 146, 0},  {95, 161, 0}, {89, 150, 0}, {95, 130, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        std::memset(CompoundWindow::items, 0, sizeof CompoundWindow::items);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        CompoundWindow::CompoundStage = 0;
+        TwoRunes(RUNE_1M);
+        EXPECT_EQ(CompoundWindow::TakeBack(c.x, c.y, 1), c.rune != 0);
+        EXPECT_EQ(CompoundWindow::items[0].inUse, c.rune == 1 ? 0 : 1);
+        EXPECT_EQ(CompoundWindow::items[1].inUse, c.rune == 2 ? 0 : 1);
+    }
+}
+
 // The server's answer to the window's request, built as the server builds it.
 std::vector<uint8_t> CompoundAnswer(int32_t result) {
     const sCOMPOUND_MESSAGE answer =

@@ -182,6 +182,25 @@ TEST_F(ShopWindowTest, AnItemThatDoesNotFitEndsThePageAndTheArrowsPage) {
     EXPECT_EQ(ShownCount(), 8);
 }
 
+// Eight axes leave the last row and the last column free; the runes after them fill exactly those
+// cells, columns first, up to the grid's right and bottom edges, and the first that finds none
+// ends the page.
+TEST_F(ShopWindowTest, TheLastColumnAndRowOfTheGridTakeItems) {
+    std::vector<sITEMINFO> blocks;
+    for (int i = 0; i < SHOP_HALF_ITEMS; ++i)
+        blocks.push_back(Block(i < 8 ? AXE : RUNE, 100 + i, 500 + i));
+    OpenShopFromList(blocks.data(), SHOP_HALF_ITEMS, 3);
+    EXPECT_EQ(ShownCount(), 25);
+    EXPECT_EQ(ShopPageStart, 25);
+    struct Place {
+        int index, x, y;
+    } places[] = {{8, 21, 262}, {15, 175, 262}, {16, 197, 86}, {24, 197, 262}};
+    for (const Place& p : places) {
+        EXPECT_EQ(ShopWindow::shown[p.index].x, p.x) << p.index;
+        EXPECT_EQ(ShopWindow::shown[p.index].y, p.y) << p.index;
+    }
+}
+
 TEST_F(ShopWindowTest, ButtonsSetTheCursorAndAClickElsewhereResetsIt) {
     Receive(RUNE, 1, 1);
     struct Case {
@@ -508,6 +527,24 @@ TEST_F(ShopWindowTest, SomeSalesAskFirst) {
         item.info.specialKind = c.specialKind;
         EXPECT_EQ(NeedsSellConfirm(&item), c.ask) << std::hex << c.code;
     }
+}
+
+// Every family whose sale is asked about first, and the families beside them that are not.
+TEST_F(ShopWindowTest, EveryFamilyThatAsksFirstAsks) {
+    const uint32_t asking[] = {0x02350000, 0x07010000, 0x08010000, 0x08020000, 0x08030000, 0x08040000,
+                               0x09010000, 0x09020000, 0x03070000, 0x080B0000, 0x080C0000, 0x0A010000,
+                               0x0A020000, 0x03080000, 0x03090000, 0x03100000};
+    const uint32_t selling[] = {0x02340000, 0x02360000, 0x07020000, 0x08050000, 0x09030000, 0x03060000,
+                                0x080A0000, 0x080D0000, 0x0A030000, 0x03110000, 0x01010000, 0x02010000};
+    auto asks = [](uint32_t code) {
+        sITEM item = Make(code);
+        item.info.reqLevel = 1;
+        return NeedsSellConfirm(&item);
+    };
+    for (uint32_t family : asking)
+        EXPECT_EQ(asks(family | 0x0100), 1) << std::hex << family;
+    for (uint32_t family : selling)
+        EXPECT_EQ(asks(family | 0x0100), 0) << std::hex << family;
 }
 
 TEST_F(ShopWindowTest, RepairingPaysTheCostAndRestoresTheDurability) {
