@@ -64,9 +64,10 @@ int OnClanInvitation(const char* clanName, const char* inviterName) {
 int OnClanJoinAccepted(int senderId, const char* userId, const char*, int chaClass, int chaLevel) {
     if (menuOpen == 1) return 0;
     if (cldata.myPos != CLAN_POS_CHIEF && cldata.myPos != CLAN_POS_SUB_CHIEF) return 0;
-    // Any client may send an answer: only the character this client invited, and only in time,
-    // is registered, under the name the invitation went to. The user id stays the answer's claim,
-    // which the clan web service checks against the character.
+    // Mend: any client may send an answer, and a forged one had the chief register a character
+    // nobody invited. Only the character this client invited, and only in time, is registered,
+    // under the name the invitation went to. The user id stays the answer's claim, which the clan
+    // web service checks against the character.
     char invitedName[sizeof ClanPendingInvite.name];
     if (!TakeClanInvitationAnswer(senderId, invitedName, sizeof invitedName)) return 0;
     CopyClanText(cldata.joinUserId, userId);

@@ -248,7 +248,9 @@ int LoadOwnClanMarkRecord(int flag) {
     free->markImage = LoadImageTexture(path);
     free->markImage16 = LoadImageTexture(path16);
     if (!free->markImage || !free->markImage16) {
-        // The record stays free, so that the web read after this copies into it and not beside it.
+        // Mend: the record stays free. Kept filled without its images, the web read that follows
+        // copied the clan into the next record beside it, and the screen, finding the character's
+        // first record, showed no mark for a clan whose mark it had.
         ReleaseImage(free->markImage);
         ReleaseImage(free->markImage16);
         *free = sCLAN_DATA{};

@@ -23,6 +23,8 @@ void ClanScrollBar::Setup(int newTop, int newBottom, int newLineCount, int newVi
     lineCount = newLineCount;
     visibleLines = newVisibleLines;
     const int parts = lineCount + 1;
+    // Mend: a line count of -1 divided by zero (and one below it gave a negative step); the
+    // track is then one line, as for no lines at all.
     step = parts > 0 ? (bottom - top) / parts : bottom - top;
     active = 1;
 }
@@ -36,7 +38,7 @@ int ClanScrollBar::Wheel(int delta, int thumbY) const {
 
 int ClanScrollBar::FirstLine(int thumbY) const {
     if (!active) return -1;
-    // More lines than pixels leave a step of 0: a pixel a line then.
+    // Mend: more lines than pixels leave a step of 0, which divided by zero; a pixel a line then.
     int line = (thumbY - top) / std::max(step, 1);
     line = std::min(line, lineCount);
     if (line + visibleLines > lineCount) line = lineCount - visibleLines;

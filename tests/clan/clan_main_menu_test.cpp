@@ -8,6 +8,7 @@
 #include "clan/voice/voice_chat_bridge.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -121,6 +122,85 @@ TEST_F(ClanMainMenuTest, AChangedMarkIsDownloadedBeforeTheMemberMenu) {
     EXPECT_EQ(hitRects[0].right, boxX + 177) << "the member's notice layout";
     C_menuN = CLAN_STATE_CLOSE;
     ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMainMenuTest, AfterTheMarkDownloadEachPlaceGoesToItsWindow) {
+    menusOnly = true;
+    struct Case {
+        const char* reply;
+        int myPos;
+        int state;
+    };
+    const Case cases[] = {
+        {"Code=1\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_MEMBER, 51},
+        {"Code=5\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_SUB_CHIEF, 51},
+        {"Code=2\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_CHIEF, 8},
+    };
+    for (const Case& c : cases) {
+        // No mark on disk: the menu downloads it before it hands the dialog over.
+        for (const char* tail : {".cl", "_16.cl"})
+            std::filesystem::remove(game.dir().file(MarkFile(tail)));
+        service.ClearScripts();
+        service.Script("ServerMain/isClanMember.asp", Body(c.reply));
+        OpenMenu();
+        ASSERT_TRUE(StepUntilState(201)) << c.reply;
+        EXPECT_EQ(cldata.myPos, c.myPos) << c.reply;
+        ASSERT_TRUE(StepUntil([] { return C_menuN != 201; })) << c.reply;
+        EXPECT_EQ(C_menuN, c.state) << c.reply;
+        EXPECT_EQ(C_menuN2, 0) << c.reply;
+        EXPECT_NE(cldata.markImage16, nullptr) << c.reply;
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+}
+
+TEST_F(ClanMainMenuTest, WithTheMarkOnDiskEachPlaceGoesStraightToItsWindow) {
+    menusOnly = true;
+    struct Case {
+        const char* reply;
+        int state;
+    };
+    const Case cases[] = {
+        {"Code=1\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", 50},
+        {"Code=5\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", 50},
+        {"Code=2\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", 8},
+    };
+    std::strcpy(cldata.markNumText, MARK); // the number the player last saw
+    cldata.markNum = 1024000777;
+    game.dir().write(MarkFile(".cl"), testing_support::ClanWebService::MarkImage(MARK));
+    game.dir().write(MarkFile("_16.cl"), testing_support::ClanWebService::MarkImage(MARK));
+    const size_t images = service.CallsOf("ClanContent/1024000777.bmp").size();
+    for (const Case& c : cases) {
+        service.ClearScripts();
+        service.Script("ServerMain/isClanMember.asp", Body(c.reply));
+        OpenMenu();
+        ASSERT_TRUE(StepUntil([] { return C_menuN != CLAN_STATE_MAIN_MENU && C_menuN != 0; })) << c.reply;
+        EXPECT_EQ(C_menuN, c.state) << c.reply;
+        EXPECT_NE(std::string(cldata.markFile).find("10_000777.cl"), std::string::npos) << c.reply;
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+    EXPECT_EQ(service.CallsOf("ClanContent/1024000777.bmp").size(), images) << "no download";
+}
+
+TEST_F(ClanMainMenuTest, WithoutAClanTheCreationCostIsTheServicesAnswer) {
+    menusOnly = true;
+    player.level = 40;
+    struct Case {
+        const char* reply;
+        int cost;
+    };
+    const Case cases[] = {{"Code=0\r\nCMoney=750000\r\n", 750000}, {"Code=0\r\n", 0}};
+    for (const Case& c : cases) {
+        service.ClearScripts();
+        service.Script("ServerMain/isClanMember.asp", Body(c.reply));
+        creationCost = 1;
+        OpenMenu();
+        ASSERT_TRUE(StepUntilState(10)) << c.reply;
+        EXPECT_EQ(creationCost, c.cost) << c.reply;
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
 }
 
 TEST_F(ClanMainMenuTest, FailuresShowTheirErrorBox) {

@@ -230,6 +230,27 @@ TEST_F(ClanRecordTest, TheMarkRecordRoundTripsAtItsByteLayout) {
     EXPECT_TRUE(game_.dir().exists("savedata/clanDATA/Harbor/5_000777.rep"));
 }
 
+// On the selection screen a record found on disk goes into the first free cache record with its
+// two images; without them the cache is left as it was for the web read that follows, and with
+// all five records taken the check is over all the same.
+TEST_F(ClanRecordTest, TheSelectionCacheTakesADiskRecordOnlyWithItsImages) {
+    std::strcpy(cldata.markNumText, "1024000777");
+    cldata.markNum = 1024000777;
+    std::strcpy(cldata.name, "HarborWatch");
+    std::strcpy(cldata.ChaName, "Brindle");
+    ASSERT_EQ(SaveClanMarkRecord(), 1);
+    // No ".cl" images beside the record.
+    charCheckDone = 0;
+    EXPECT_EQ(LoadOwnClanMarkRecord(1), 0);
+    EXPECT_STREQ(charClanCache[0].name, "") << "a record without its images takes no place";
+    EXPECT_EQ(charCheckDone, 0);
+
+    for (sCLAN_DATA& record : charClanCache)
+        std::strcpy(record.name, "Taken");
+    EXPECT_EQ(LoadOwnClanMarkRecord(1), 1);
+    EXPECT_EQ(charCheckDone, 1);
+}
+
 TEST_F(ClanRecordTest, ADamagedRecordIsRefused) {
     std::strcpy(cldata.markNumText, "1024000777");
     cldata.markNum = 1024000777;
