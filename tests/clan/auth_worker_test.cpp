@@ -369,6 +369,7 @@ TEST_F(AuthWorkerTest, AReusedSlotHandsOnNoEarlierReply) {
     EXPECT_EQ(Run([] { return OneCommand(1); }), 2);
     EXPECT_NE(std::string(webReply).find("CName=Harbor Watch"), std::string::npos);
     // 101 is copied although the clan-data page keeps no reply for it.
+    // Mend: the slot's earlier reply (the membership page's) is not handed on as this one's.
     service.Script("ServerMain/GetAllMyClanMember.asp", Body("Code=101"));
     EXPECT_EQ(Run([] { return OneCommand(4); }), 101);
     EXPECT_STREQ(webReply, "");

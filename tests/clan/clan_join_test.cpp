@@ -219,6 +219,7 @@ TEST_F(ClanJoinTest, TheInvitedSideAsksOnlyAPlayerWithoutAClan) {
         // reach it as 1009.
         {"code 105", "Code=105", CLAN_STATE_REPORT, -1, "Error (56)"},
         {"code 100", "Code=100", 62, 100, ""},
+        {"the page not fetched", "Code=1004", CLAN_STATE_REPORT, -1, "Error (55)"},
         {"a code out of the page's", "Code=9", CLAN_STATE_REPORT, -1, "Error (56)"},
     };
     for (const Case& c : cases) {
@@ -309,6 +310,7 @@ TEST_F(ClanJoinTest, ARefusedRegistrationAddsNobody) {
         {"code 3", "Code=3", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (50)"},
         {"refused", "Code=100", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (52)"},
         {"a code out of the page's", "Code=7", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (54)"},
+        {"the page not fetched", "Code=1004", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (53)"},
     };
     BeChief();
     for (const Case& c : cases) {

@@ -165,6 +165,18 @@ TEST_F(ClanMakeTest, EachStateWritesItsTextAtItsPlace) {
         EXPECT_EQ(row->x - boxX, c.place.first);
         EXPECT_EQ(row->y - boxY, c.place.second);
     }
+    // The name typed is written in its field (78, 70), one pixel in and four down.
+    ClanMakeWindow.SetMenuLayout(3);
+    C_menuN = 3;
+    SetWindowTextA(edit, "Tide");
+    font.rows.clear();
+    ClanMakeWindow.Draw();
+    const auto name =
+        std::find_if(font.rows.begin(), font.rows.end(),
+                     [](const testing_support::TextRecordingFont::Row& r) { return r.text == "Tide"; });
+    ASSERT_NE(name, font.rows.end()) << "the name is not written";
+    EXPECT_EQ(name->x - boxX, 79);
+    EXPECT_EQ(name->y - boxY, 74);
     ClanMakeWindow.ReleaseChatEdit();
 }
 

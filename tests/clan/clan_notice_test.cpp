@@ -1,10 +1,15 @@
 // The notice window: the notice text laid out in lines, the pages fetched from the local clan web
 // service and stacked, and the scroll bar of a long page.
+#include "../engine/image_files.h"
 #include "clan_menu_fixture.h"
 #include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
 #include "interface/interface_fonts.h"
+#include "support/drawn_quads.h"
 #include "support/recording_font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +201,52 @@ TEST_F(ClanNoticeTest, APageWritesItsCaptionAndItsLinesInPlace) {
     font.rows.clear();
     ClanNoticeWindow.Draw();
     EXPECT_TRUE(font.rows.empty());
+}
+
+// The track (8 x 290) and its thumb (16 x 16) are drawn for a page of more than fourteen lines, the
+// box line (403 x 10) for every page.
+TEST_F(ClanNoticeTest, OnlyAPageOfMoreThanFourteenLinesDrawsItsScrollBar) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    testing_support::ScopedValue<int> winX_{WinSizeX, 800}, winY_{WinSizeY, 600};
+    testing_support::ScopedValue<int> boxX_{boxX, 100}, boxY_{boxY, 80};
+    for (const char* name : {"scl_bar", "scl_icon", "Box_Line"})
+        game.dir().write(std::string("image/Dovarada/help/") + name + ".tga",
+                         image_files::SolidTga(8, 8, 0xFF808080u));
+    plat::ForgetPathCache();
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    ClanNoticeWindow.LoadCommonImages();
+    LoadPendingTextures();
+    // A quad of the size drawn, at (x, y) or, with x < 0, anywhere.
+    const auto has = [](const std::vector<testing_support::DrawnQuad>& quads, int x, int y, int w, int h) {
+        return std::any_of(quads.begin(), quads.end(), [&](const testing_support::DrawnQuad& q) {
+            return (x < 0 || (q.x == x && q.y == y)) && q.w == w && q.h == h;
+        });
+    };
+    const struct {
+        int lines;
+        bool bar;
+    } cases[] = {{3, false}, {14, false}, {15, true}, {20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ShowPage(c.lines);
+        const std::vector<testing_support::DrawnQuad> quads =
+            testing_support::DrawnQuads(device_.dev, [] { ClanNoticeWindow.Draw(); });
+        EXPECT_TRUE(has(quads, 215, 55, 403, 10)) << "the box line";
+        if (c.bar) {
+            EXPECT_TRUE(has(quads, 100 + 500, 80 - 30, 8, 290)) << "the track";
+            EXPECT_TRUE(has(quads, 100 + 495, 80 - 30, 16, 16)) << "the thumb";
+        } else {
+            EXPECT_FALSE(has(quads, -1, 0, 8, 290)) << "no track";
+            EXPECT_FALSE(has(quads, -1, 0, 16, 16)) << "no thumb";
+        }
+    }
+    ClanNoticeWindow.Release();
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
 }
 
 TEST_F(ClanNoticeTest, OnlyAPageOfFifteenLinesScrolls) {

@@ -255,8 +255,10 @@ int AuthWorker::AUTH_enqueue(const ClanWebRequest& request) {
         std::lock_guard<std::recursive_mutex> guard(core->listLock);
         ClanWebRequest* slot = core->lists[AUTH_SLOT_FREE].first;
         if (!slot) return -1;
-        // Every input field, but not the links, the index or the replies; the reply of the
-        // slot's previous request is cleared, so a completion never hands that on.
+        // Every input field, but not the links or the index.
+        // Mend: the slot's reply kept the text of its previous request, another window's page, and
+        // a copy code whose page stores no reply (4's 101 and 102) handed that text on as this
+        // request's answer; the replies are cleared with each new request.
         ClanWebRequest* const next = slot->next;
         ClanWebRequest* const previous = slot->previous;
         index = slot->index;
