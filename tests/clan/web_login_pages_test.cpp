@@ -169,6 +169,19 @@ TEST_F(WebLoginPagesTest, TheEndOfPlayAndTheClanColumnAskTheirPages) {
     EXPECT_EQ(taken[1].query, "columnName=Image&ticket=77");
 }
 
+// Every index of the clan table asks for its own column, in the table's order.
+TEST_F(WebLoginPagesTest, EveryClanColumnIsAskedByItsName) {
+    Answer("/qalvem/clan_readClanName.php", "account: 1");
+    const char* const columns[] = {"name",     "explanation", "date",     "Image",    "clanZang", "clanWon1",
+                                   "clanWon2", "clanWon3",    "clanWon4", "clanWon5", "clanWon6"};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(client.ReadClanNameColumn(i), 1);
+    const auto taken = Taken();
+    ASSERT_EQ(taken.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(Values(taken[i].query)["columnName"], columns[i]) << i;
+}
+
 TEST_F(WebLoginPagesTest, TheQvxLogInPostsToTheLoginHostOfTheSettingsOnly) {
     testing_support::ScopedBytes<decltype(ClanWebClient.host)> hostGuard(ClanWebClient.host);
     testing_support::ScopedBytes<decltype(savedHost)> savedHostGuard(savedHost);
@@ -299,6 +312,26 @@ TEST(WebTextHelpersTest, WinsockErrorTitles) {
         EXPECT_EQ(std::strstr(WinsockErrorTitle(code, title, sizeof title), "알수없는"), nullptr);
     }
     EXPECT_NE(std::strstr(WinsockErrorTitle(10066, title, sizeof title), "알수없는"), nullptr);
+}
+
+// The titles the players see for the errors they meet most, byte for byte.
+TEST(WebTextHelpersTest, TheCommonWinsockErrorsHaveTheirOwnTitles) {
+    const struct {
+        int code;
+        const char* title;
+    } rows[] = {
+        {10004, "블럭킹 윈속이 WSACancelBlockingCall 함수에서  취소되었습니다"},
+        {10035, "소켓 함수가 비블럭킹 모드로 동작중이다"},
+        {10054, "원격 연결지에서 'hard'나 'abortive' 종료를 수행해서 리셋되었습니다."},
+        {10060, "접속 시도가 시간초과 되었습니다."},
+        {10061, "접속시도가 강제로 종료되었습니다"},
+        {10062, "WSAELOOP ERROR"},
+        {10063, "WSAENAMETOOLONG ERROR"},
+        {11001, "호스트를 찾아낼 수 없습니다."},
+    };
+    char title[256];
+    for (const auto& row : rows)
+        EXPECT_STREQ(WinsockErrorTitle(row.code, title, sizeof title), row.title) << row.code;
 }
 
 TEST(WebTextHelpersTest, DebugLinesAreAppendedWithCrLf) {
