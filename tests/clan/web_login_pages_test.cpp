@@ -344,7 +344,7 @@ TEST(WebTextHelpersTest, DebugLinesAreAppendedWithCrLf) {
 // A loopback peer for the socket transport: takes the request (up to its NUL), then acts.
 class RawPeer {
   public:
-    enum Act { ANSWER_AND_CLOSE, MARK_AND_CLOSE, RESET, SILENT, ENDLESS };
+    enum Act { ANSWER_AND_CLOSE, MARK_AND_CLOSE, SHORT_MARK_AND_CLOSE, RESET, SILENT, ENDLESS };
 
     explicit RawPeer(Act act) : act_(act) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -380,6 +380,10 @@ class RawPeer {
             // One byte more than the shortest whole answer.
             const std::string mark = "BM" + std::string(3124, 'm');
             ::send(s, mark.data(), mark.size(), MSG_NOSIGNAL);
+        } else if (act_ == SHORT_MARK_AND_CLOSE) {
+            // The longest answer that is still not whole.
+            const std::string mark = "BM" + std::string(3123, 'm');
+            ::send(s, mark.data(), mark.size(), MSG_NOSIGNAL);
         } else if (act_ == RESET) {
             linger l = {1, 0};
             ::setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -413,6 +417,8 @@ TEST(SocketPostTest, TheAnswerEndsWithTheClose) {
     } cases[] = {
         {"a short answer and a close", RawPeer::ANSWER_AND_CLOSE, 5, WEB_INCOMPLETE, "answer=1", 0},
         {"an answer of 3,126 bytes and a close", RawPeer::MARK_AND_CLOSE, 5, WEB_FETCHED, nullptr, 63},
+        {"an answer of 3,125 bytes and a close", RawPeer::SHORT_MARK_AND_CLOSE, 5, WEB_INCOMPLETE, nullptr,
+         0},
         {"a reset", RawPeer::RESET, 5, WEB_NO_ANSWER, "", 0},
         {"silence", RawPeer::SILENT, 0, WEB_NO_ANSWER, "", 0},
         {"an answer that never ends", RawPeer::ENDLESS, 5, WEB_INCOMPLETE, nullptr, 0},
