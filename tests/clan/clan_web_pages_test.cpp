@@ -227,6 +227,53 @@ TEST_F(ClanWebPagesTest, AMembershipReplyIsStoredCutToItsField) {
     EXPECT_STREQ(untouched, "kept");
 }
 
+// Which codes make a page hand its reply on to the caller's field: every page with a stored reply,
+// at its codes and at those on both sides of them.
+TEST_F(ClanWebPagesTest, EachPageStoresItsReplyForItsOwnCodesOnly) {
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  ClanWebService::NOTICE_PAGE);
+    char out[WEB_STORED_REPLY_SIZE];
+    const struct {
+        const char* path;
+        std::function<int()> call;
+        std::vector<int> stored;
+        std::vector<int> refused;
+    } pages[] = {
+        {"ServerMain/isClanMember.asp",
+         [&] { return client.isClanMember(USER, SERVER, CHIEF, out, sizeof out); },
+         {0, 1, 2, 3, 4, 5},
+         {-1, 6, 100}},
+        {"Clan/clanInsert.aspx",
+         [&] { return client.makeClan(USER, SERVER, CHIEF, CLAN, "note", 1, 10, out, sizeof out); },
+         {1},
+         {0, 2}},
+        {"ServerMain/GetAllMyClanMember.asp",
+         [&] { return client.read_ClanData(USER, SERVER, CHIEF, out, sizeof out); },
+         {1, 100},
+         {0, 2, 99, 101}},
+        {"ServerMain/isCheckClanNum.asp",
+         [&] { return client.ReadClanInfo(MARK, out, sizeof out); },
+         {1},
+         {0, 2}},
+        {ClanWebService::NOTICE_PAGE,
+         [&] { return client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out); },
+         {1},
+         {0, 2}},
+    };
+    for (const auto& page : pages) {
+        for (const bool store : {true, false}) {
+            for (const int code : store ? page.stored : page.refused) {
+                SCOPED_TRACE(std::string(page.path) + " Code=" + std::to_string(code));
+                const std::string body = "Code=" + std::to_string(code) + "\r\nCName=Harbor";
+                service.Script(page.path, Body(body));
+                std::snprintf(out, sizeof out, "untouched");
+                EXPECT_EQ(page.call(), code);
+                EXPECT_EQ(std::string(out), store ? body : "untouched");
+            }
+        }
+    }
+}
+
 TEST_F(ClanWebPagesTest, BinaryRepliesAreTerminatedAndRefusedPastTheirCapacity) {
     std::vector<char> buffer(WEB_MARK_BUFFER_SIZE + 4, 'Z');
     int read = -1;

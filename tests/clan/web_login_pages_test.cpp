@@ -169,6 +169,19 @@ TEST_F(WebLoginPagesTest, TheEndOfPlayAndTheClanColumnAskTheirPages) {
     EXPECT_EQ(taken[1].query, "columnName=Image&ticket=77");
 }
 
+// Every index of the clan table asks for its own column, in the table's order.
+TEST_F(WebLoginPagesTest, EveryClanColumnIsAskedByItsName) {
+    Answer("/qalvem/clan_readClanName.php", "account: 1");
+    const char* const columns[] = {"name",     "explanation", "date",     "Image",    "clanZang", "clanWon1",
+                                   "clanWon2", "clanWon3",    "clanWon4", "clanWon5", "clanWon6"};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(client.ReadClanNameColumn(i), 1);
+    const auto taken = Taken();
+    ASSERT_EQ(taken.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(Values(taken[i].query)["columnName"], columns[i]) << i;
+}
+
 TEST_F(WebLoginPagesTest, TheQvxLogInPostsToTheLoginHostOfTheSettingsOnly) {
     testing_support::ScopedBytes<decltype(ClanWebClient.host)> hostGuard(ClanWebClient.host);
     testing_support::ScopedBytes<decltype(savedHost)> savedHostGuard(savedHost);
@@ -301,6 +314,26 @@ TEST(WebTextHelpersTest, WinsockErrorTitles) {
     EXPECT_NE(std::strstr(WinsockErrorTitle(10066, title, sizeof title), "알수없는"), nullptr);
 }
 
+// The titles the players see for the errors they meet most, byte for byte.
+TEST(WebTextHelpersTest, TheCommonWinsockErrorsHaveTheirOwnTitles) {
+    const struct {
+        int code;
+        const char* title;
+    } rows[] = {
+        {10004, "블럭킹 윈속이 WSACancelBlockingCall 함수에서  취소되었습니다"},
+        {10035, "소켓 함수가 비블럭킹 모드로 동작중이다"},
+        {10054, "원격 연결지에서 'hard'나 'abortive' 종료를 수행해서 리셋되었습니다."},
+        {10060, "접속 시도가 시간초과 되었습니다."},
+        {10061, "접속시도가 강제로 종료되었습니다"},
+        {10062, "WSAELOOP ERROR"},
+        {10063, "WSAENAMETOOLONG ERROR"},
+        {11001, "호스트를 찾아낼 수 없습니다."},
+    };
+    char title[256];
+    for (const auto& row : rows)
+        EXPECT_STREQ(WinsockErrorTitle(row.code, title, sizeof title), row.title) << row.code;
+}
+
 TEST(WebTextHelpersTest, DebugLinesAreAppendedWithCrLf) {
     ScopedGameDir game;
     WriteGameDebugLine("one %d", 1);
@@ -311,7 +344,7 @@ TEST(WebTextHelpersTest, DebugLinesAreAppendedWithCrLf) {
 // A loopback peer for the socket transport: takes the request (up to its NUL), then acts.
 class RawPeer {
   public:
-    enum Act { ANSWER_AND_CLOSE, MARK_AND_CLOSE, RESET, SILENT, ENDLESS };
+    enum Act { ANSWER_AND_CLOSE, MARK_AND_CLOSE, SHORT_MARK_AND_CLOSE, RESET, SILENT, ENDLESS };
 
     explicit RawPeer(Act act) : act_(act) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -347,6 +380,10 @@ class RawPeer {
             // One byte more than the shortest whole answer.
             const std::string mark = "BM" + std::string(3124, 'm');
             ::send(s, mark.data(), mark.size(), MSG_NOSIGNAL);
+        } else if (act_ == SHORT_MARK_AND_CLOSE) {
+            // The longest answer that is still not whole.
+            const std::string mark = "BM" + std::string(3123, 'm');
+            ::send(s, mark.data(), mark.size(), MSG_NOSIGNAL);
         } else if (act_ == RESET) {
             linger l = {1, 0};
             ::setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -380,6 +417,8 @@ TEST(SocketPostTest, TheAnswerEndsWithTheClose) {
     } cases[] = {
         {"a short answer and a close", RawPeer::ANSWER_AND_CLOSE, 5, WEB_INCOMPLETE, "answer=1", 0},
         {"an answer of 3,126 bytes and a close", RawPeer::MARK_AND_CLOSE, 5, WEB_FETCHED, nullptr, 63},
+        {"an answer of 3,125 bytes and a close", RawPeer::SHORT_MARK_AND_CLOSE, 5, WEB_INCOMPLETE, nullptr,
+         0},
         {"a reset", RawPeer::RESET, 5, WEB_NO_ANSWER, "", 0},
         {"silence", RawPeer::SILENT, 0, WEB_NO_ANSWER, "", 0},
         {"an answer that never ends", RawPeer::ENDLESS, 5, WEB_INCOMPLETE, nullptr, 0},

@@ -44,7 +44,9 @@ bool IsStorableClanMark(const char* data, int size) {
 }
 
 int WebDBClient::StoreMark(const char* name, const char* markNumber) {
-    // The number names the file: one that names none is not fetched.
+    // Mend: the mark number comes from the service's reply and names the file; a text with path
+    // characters in it named a file outside the clan-data folder. Only a number of the 9 or 10
+    // digits that the service gives, for a server name that is a plain folder name, is fetched.
     char folder[CLAN_DATA_PATH_SIZE], path[CLAN_DATA_PATH_SIZE], path16[CLAN_DATA_PATH_SIZE];
     if (!ClanDataPath(folder, sizeof folder, ServerGroupName, CLAN_DATA_FOLDER, nullptr) ||
         !ClanDataPath(path, sizeof path, ServerGroupName, CLAN_DATA_MARK, markNumber) ||

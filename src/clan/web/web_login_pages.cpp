@@ -116,7 +116,8 @@ int WebDBClient::UploadClanImage(const char* fileName) {
     char folder[CLAN_DATA_PATH_SIZE];
     if (!fileName || !ClanDataPath(folder, sizeof folder, ServerGroupName, CLAN_DATA_FOLDER, nullptr))
         return WEB_CANNOT_CONNECT;
-    // Only a file of the server's own clan-data folder is sent.
+    // Mend: a name with path characters sent any file the game can read to the clan web service;
+    // only a file of the server's own clan-data folder is sent.
     if (!fileName[0] || std::strpbrk(fileName, "\\/:") || std::strstr(fileName, ".."))
         return WEB_CANNOT_CONNECT;
     char path[CLAN_DATA_PATH_SIZE + 64];

@@ -29,6 +29,9 @@ void AppendValue(std::string* out, const char* text) {
 }
 
 void TraceSent(const PageInfo& page, const std::string& url, int fetch) {
+    // Mend: the sent line wrote the account's session ticket into a plain file left in the game
+    // folder, where anyone who reads the file can act as the player towards the clan web service;
+    // the ticket's value is shown as "***".
     std::string masked(url.size() + 64, '\0');
     MaskTicketsForTrace(url.c_str(), masked.data(), static_cast<int>(masked.size()));
     const int length = static_cast<int>(url.size());

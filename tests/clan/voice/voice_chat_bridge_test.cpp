@@ -192,7 +192,7 @@ TEST_F(VoiceChatBridgeTest, ASpeakerIsAnnouncedOncePerFifteenSeconds) {
     EXPECT_EQ(NewChatLines(),
               (std::vector<std::string>{"Anna 님이 말하였습니다.", "Bert 님이 말하였습니다."}));
     EXPECT_EQ(ChatLogRing.lines[(ChatLogRing.writeCount - 1) % CHAT_LOG_LINES].type, CHAT_LINE_CLAN);
-    plat::ClockAdvance(VOICE_SPEAKER_MS - 1);
+    plat::ClockAdvance(15000 - 1); // a speaker is announced again only after 15 seconds
     ASSERT_TRUE(companion.SendSpeakers({"Anna", "Anna"}));
     PumpGame();
     EXPECT_EQ(NewChatLines().size(), 2u);
