@@ -75,8 +75,9 @@ void KeepTitle(char (&out)[SIEGE_MOVIE_TITLE_SIZE], const char* title) {
     out[length] = 0;
 }
 
-// A movie the server names is played only from the game's movie folder: a relative path that
-// starts with that folder and never climbs out of it.
+// Mend: the server's text was opened as it came, so a drive, a root or a ".." had the movie
+// player open any file of the machine. A movie plays only from the game's movie folder: a
+// relative path that starts with that folder and never climbs out of it.
 bool IsMovieFolderPath(const char* file) {
     constexpr char FOLDER[] = "movie";
     constexpr size_t FOLDER_LENGTH = sizeof FOLDER - 1;
