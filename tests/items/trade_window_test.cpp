@@ -808,6 +808,37 @@ TEST_F(TradeWindowTest, NoClickReachesTheTradeWhileTheInterfaceIsLocked) {
 namespace items_test {
 namespace {
 
+// The answer to a request clears the window: an item put in while the request is out or the
+// animation runs would go with it, so the click leaves it on the pointer.
+TEST_F(CraftFamilyTest, AHeldMaterialStaysOnThePointerWhileTheWindowIsBusy) {
+    struct Case {
+        const char* what;
+        bool pending, animating;
+        bool placed;
+    } cases[] = {
+        {"nothing under way", false, false, true},
+        {"a request pending", true, false, false},
+        {"the animation running", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        CraftWindow::isOpen = 1;
+        Lay(0, AXE, TradeWindowLeft() + 58, TRADE_FAMILY_Y0 + 193);
+        ItemRequestPending = c.pending ? 1 : 0;
+        ProcessWaiting = c.animating ? 1 : 0;
+        HeldItem = Make(RUNE, 4500);
+        const int x = TradeWindowLeft() + 229, y = TRADE_FAMILY_Y0 + 204; // the first material cell
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        EXPECT_EQ(CraftWindow::items[1].inUse != 0, c.placed);
+        EXPECT_EQ(HeldItem.inUse == 0, c.placed);
+        HeldItem = sITEM{};
+    }
+}
+
 TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
     struct Case {
         const char* what;
