@@ -219,6 +219,9 @@ const sPROCESS_MEMBER ProcessMembers[] = {
 };
 
 void ProcessClick(int x, int y) {
+    // Mend: a held item is not put in either while a request is out or the animation runs. The
+    // answer clears the window's slots, and an item placed meanwhile, already gone from the bag,
+    // went with them.
     if (!AnyProcessWindowOpen() || ProcessAnimationRunning() || ItemRequestPending) return;
     for (const sPROCESS_MEMBER& member : ProcessMembers) {
         if (!*member.isOpen) continue;

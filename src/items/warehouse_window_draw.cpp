@@ -49,10 +49,15 @@ int WarehouseWindow::Draw() {
     DrawWarehousePicture(ShopWarehousePicture(-1), left, TRADE_FAMILY_Y0 + WAREHOUSE_PANEL_TOP);
     DrawWarehousePicture(ShopWarehousePicture(page), left + WAREHOUSE_TAB_LEFT + WAREHOUSE_TAB_STEP * page,
                          TRADE_FAMILY_Y0 + WAREHOUSE_TAB_TOP);
+    // Where the held item would go, in the colour of what would happen there: placed, swapped with
+    // the item it covers, or refused.
     const sPLACE_RECT& r = TradeFamily.placeRect;
-    if (r.w && r.h && (TradeFamily.cursorState == CURSOR_PLACE || TradeFamily.cursorState == CURSOR_REFUSED))
-        DrawColorBox(TradeFamily.cursorState == CURSOR_PLACE ? PLACE_COLOUR : REFUSED_COLOUR, r.x, r.y, r.w,
-                     r.h);
+    const int state = TradeFamily.cursorState;
+    if (r.w && r.h && (state == CURSOR_PLACE || state == CURSOR_SWAP || state == CURSOR_REFUSED))
+        DrawColorBox(state == CURSOR_PLACE  ? PLACE_COLOUR
+                     : state == CURSOR_SWAP ? SWAP_COLOUR
+                                            : REFUSED_COLOUR,
+                     r.x, r.y, r.w, r.h);
     const sITEM* slots = items[page];
     for (int i = 0; i < WAREHOUSE_SHOWN_SLOTS; ++i) {
         const sITEM& item = slots[i];

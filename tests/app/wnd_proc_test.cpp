@@ -13,10 +13,16 @@
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "interface/guide_map.h"
 #include "interface/interface_states.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
 #include "messages/chat_input.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
+#include "skills/running_skills.h"
+#include "skills/skill_values.h"
+#include "skills/timed_boosts.h"
 #include "support/guards.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"
@@ -592,6 +598,75 @@ TEST_F(WndProcTest, SpaceRepeatsTheCheerUntilItsGameClockDeadline) {
         GameKeyDown(MainWindow, WM_KEYDOWN, VK_SPACE, 0);
         EXPECT_EQ(own->motion->stateCode, c.cheers ? MOTION_STATE_CHEER : MOTION_STATE_STAND) << c.deadline;
         EXPECT_EQ(own->smCharInfo.stamina, c.cheers ? 97 : 100) << c.deadline;
+    }
+}
+
+TEST_F(WndProcTest, TheMKeyOpensTheGuideMapUnlessAnExchangeIsInTheWay) {
+    testing_support::ScopedValue<decltype(GameMode)> mode{GameMode, 2};
+    testing_support::ScopedValue<int> guideMap{GuideMapState, 0};
+    testing_support::ScopedBytes<sGUIDE_MAP> guideMapRecord{GuideMap};
+    testing_support::ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
+    testing_support::ScopedValue<int32_t> tradeOpen{TradeWindow::isOpen, 0};
+    testing_support::ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 0};
+    std::memset(&MainBarState, 0, sizeof MainBarState);
+    struct Case {
+        const char* what;
+        int32_t* open;
+        bool opens;
+    } cases[] = {
+        {"nothing open", nullptr, true},
+        {"only the NPC shop", &ShopWindow::isOpen, true},
+        {"the trade", &TradeWindow::isOpen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuideMapState = 0;
+        if (c.open) *c.open = 1;
+        Send(WM_KEYDOWN, 'M');
+        Send(WM_KEYUP, 'M');
+        EXPECT_EQ(GuideMapState > 0, c.opens);
+        if (c.open) *c.open = 0;
+    }
+}
+
+TEST_F(WndProcTest, ADoubleClickOnASummonsIconSwitchesItsModeAndAgainBack) {
+    testing_support::ScopedValue<decltype(GameMode)> mode{GameMode, 2};
+    testing_support::ScopedBytes<decltype(RunningSkillList)> running{RunningSkillList};
+    testing_support::ScopedBytes<decltype(BuffBar)> buffBar{BuffBar};
+    testing_support::ScopedValue<int32_t> buffCount{BuffBarCount, 0};
+    testing_support::ScopedValue<int32_t> buffHover{BuffBarHover, -1};
+    testing_support::ScopedBytes<decltype(SummonAttackMode)> modes{SummonAttackMode};
+    testing_support::ScopedValue<int> frameX{FrameMouseX}, frameY{FrameMouseY};
+    std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+    std::memset(SummonAttackMode, 0, sizeof SummonAttackMode);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int entry; // its switch state, -1 for none
+    } cases[] = {
+        {"a summon of the list", SummonCodes[3], 3},
+        {"a running skill that does not switch", 0x09010001, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(RunningSkillList, 0, sizeof RunningSkillList);
+        RunningSkillList[0].nInUse = 1;
+        RunningSkillList[0].dwCode = c.code;
+        RunningSkillList[0].hBuffIcon = 101;
+        // The pointer goes over the first icon, and the frame's bar step finds it under it.
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+        FrameMouseX = MousePosX;
+        FrameMouseY = MousePosY;
+        UpdateBuffBar();
+        ASSERT_EQ(BuffBarHover, 0);
+        for (int expected : {1, 0}) {
+            Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+            Input(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+            Input(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
+            Input(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+            for (int i = 0; i < SUMMON_KINDS; ++i)
+                EXPECT_EQ(SummonAttackMode[i], i == c.entry ? expected : 0) << i;
+        }
     }
 }
 

@@ -272,11 +272,13 @@ TEST_F(ProcessTextTest, TheResultBoxWritesItsHeadingAndEachLineCentredByItsLengt
     for (const auto& h : headings) {
         SCOPED_TRACE(h.heading);
         TradeFamily = {};
-        // Three characters: 369 - 11 x 1, and 6 further left; sixteen: 369 - 11 x 8.
-        SetResultText("Axe\rSixteen letters!\r", 21);
+        // Three characters: 369 - 11 x 1, and 6 further left; twelve: 369 - 11 x 6, and 6 further
+        // left; thirteen: 369 - 11 x 6; sixteen: 369 - 11 x 8.
+        SetResultText("Axe\rTwelve chars\rThirteen char\rSixteen letters!\r", 49);
         TradeFamily.resultFlags[h.flag] = 1;
         EXPECT_EQ(Written(), (std::vector<std::string>{std::string(h.heading) + " @283,213", "Axe @352,238",
-                                                       "Sixteen letters! @281,256"}));
+                                                       "Twelve chars @297,256", "Thirteen char @303,274",
+                                                       "Sixteen letters! @281,292"}));
     }
 }
 

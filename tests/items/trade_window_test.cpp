@@ -436,6 +436,25 @@ TEST_F(TradeWindowTest, AServersCancelGivesTheOfferBackUnlessThePartnersKeysCame
     }
 }
 
+// A cancelled offer goes back to the shown bag page, or to the other one when the shown page is
+// full: the offered item is neither lost nor thrown while a page has room.
+TEST_F(TradeWindowTest, ACancelledOfferTurnsToTheOtherBagPageWhenTheShownOneIsFull) {
+    Receive(Request(TRADE_STEP_START));
+    ASSERT_EQ(TradeWindow::isOpen, 1);
+    for (int i = 0; i < 72; ++i) {
+        sITEM& rune = InventoryWindow::page1[i] = Make(RUNE);
+        rune.x = 23 + 22 * (i % 12);
+        rune.y = 436 + 22 * (i / 12);
+    }
+    ASSERT_EQ(CountFreeBagCells(), 0);
+    ASSERT_EQ(InventoryWindow::shownPage, 0);
+    TradeWindow::ownOffer[0] = Make(RUNE); // carried only: no equipment slot takes it
+    TradeWindow::CancelTrade();
+    EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
+    EXPECT_EQ(InventoryWindow::shownPage, 1) << "the bag turned to its second page";
+    EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 73) << "the offered rune lies on that page";
+}
+
 TEST_F(TradeWindowTest, TheTwentyFirstItemIsRefused) {
     Receive(Request(TRADE_STEP_START));
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
@@ -500,6 +519,10 @@ TEST_F(TradeWindowTest, TheFamilyFindsOverlapsFreeCellsAndTrialPlaces) {
         {{43, 200, 22, 22}, 0, 3},                                 // on it
         {{65, 266, 22, 22}, 0, 3},                                 // its last cell
         {{87, 200, 22, 22}, 0, 0},                                 // right of it: the edges touch
+        {{21, 200, 22, 22}, 0, 0},                                 // left of it: the edges touch
+        {{43, 178, 22, 22}, 0, 0},                                 // above it: the edges touch
+        {{43, 288, 22, 22}, 0, 0},                                 // below it: the edges touch
+        {{22, 201, 22, 22}, 0, 3},                                 // one pixel into its left edge
         {{21, 200 - 22, 22, 22}, 0, 0}, {{43, 200, 22, 22}, 3, 0}, // skipped
     };
     for (const Case& c : cases)
@@ -514,6 +537,11 @@ TEST_F(TradeWindowTest, TheFamilyFindsOverlapsFreeCellsAndTrialPlaces) {
     ASSERT_EQ(FindFreeBagPosition(&next), 1);
     EXPECT_EQ(next.targetX, 23 + 44);
     EXPECT_EQ(next.targetY, 436);
+    // Column by column: a small item goes under the axe before it goes beside it.
+    sITEM small = Make(RUNE);
+    ASSERT_EQ(FindFreeBagPosition(&small), 1);
+    EXPECT_EQ(small.targetX, 23);
+    EXPECT_EQ(small.targetY, 436 + 88);
 
     std::memcpy(static_cast<void*>(TradeWindow::trialPage), InventoryWindow::page1,
                 sizeof TradeWindow::trialPage);
@@ -779,6 +807,37 @@ TEST_F(TradeWindowTest, NoClickReachesTheTradeWhileTheInterfaceIsLocked) {
 
 namespace items_test {
 namespace {
+
+// The answer to a request clears the window: an item put in while the request is out or the
+// animation runs would go with it, so the click leaves it on the pointer.
+TEST_F(CraftFamilyTest, AHeldMaterialStaysOnThePointerWhileTheWindowIsBusy) {
+    struct Case {
+        const char* what;
+        bool pending, animating;
+        bool placed;
+    } cases[] = {
+        {"nothing under way", false, false, true},
+        {"a request pending", true, false, false},
+        {"the animation running", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        CraftWindow::isOpen = 1;
+        Lay(0, AXE, TradeWindowLeft() + 58, TRADE_FAMILY_Y0 + 193);
+        ItemRequestPending = c.pending ? 1 : 0;
+        ProcessWaiting = c.animating ? 1 : 0;
+        HeldItem = Make(RUNE, 4500);
+        const int x = TradeWindowLeft() + 229, y = TRADE_FAMILY_Y0 + 204; // the first material cell
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        EXPECT_EQ(CraftWindow::items[1].inUse != 0, c.placed);
+        EXPECT_EQ(HeldItem.inUse == 0, c.placed);
+        HeldItem = sITEM{};
+    }
+}
 
 TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
     struct Case {

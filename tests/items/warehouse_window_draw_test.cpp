@@ -7,6 +7,7 @@
 #include "items_fixture.h"
 
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_states.h"
 #include "items/item_icons.h"
 #include "items/item_windows.h"
@@ -19,6 +20,7 @@
 #include "support/warehouse_guard.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,59 @@ TEST_F(WarehouseDrawTest, AWrappedPuzzlePieceShowsThePouchsIcon) {
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(DrawnTextures(), std::vector<const void*>{expected});
     }
+}
+
+// The held item's place is lit in the colour of what a click would do there, and the item a swap
+// would take is lit as well.
+TEST_F(WarehouseDrawTest, TheHeldItemsPlaceIsLitByWhatAClickWouldDo) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    for (sWINDOW_SLIDE& slide : WindowSlideOffsets)
+        slide = {};
+    WindowSlideOffsets[5] = {&WarehouseWindow::isOpen, 384, 1};
+    ASSERT_EQ(TradeWindowLeft(), 0);
+    const int top = TRADE_FAMILY_Y0 + 136;
+    sITEM& stored = WarehouseWindow::items[0][0] = Make(AXE, 1);
+    stored.x = 65;
+    stored.y = top;
+    constexpr D3DCOLOR PLACE = 0x8000C000, SWAP = 0x800080FF, REFUSED = 0x80FF0000;
+    struct Box {
+        D3DCOLOR colour;
+        int x, y, w, h;
+        bool operator==(const Box&) const = default;
+    };
+    const struct {
+        const char* what;
+        uint32_t code;
+        int x;
+        int state;
+        std::vector<Box> boxes;
+    } cases[] = {
+        {"a free cell", RUNE, 21, CURSOR_PLACE, {{PLACE, 21, top, 22, 22}}},
+        {"over the stored axe", RUNE, 65, CURSOR_SWAP, {{SWAP, 65, top, 22, 22}, {SWAP, 65, top, 44, 88}}},
+        {"what the warehouse never takes", 0x07013200, 21, CURSOR_REFUSED, {{REFUSED, 21, top, 22, 22}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldItem = Make(RUNE, 2);
+        HeldItem.info.code = c.code;
+        HeldItem.x = c.x;
+        HeldItem.y = top;
+        WarehouseWindow::Main();
+        ASSERT_EQ(TradeFamily.cursorState, c.state);
+        plat::D3D9SetRecording(device.dev, true);
+        WarehouseWindow::Draw();
+        std::vector<Box> boxes;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.texture[0] || r.vertices.size() < 4 * sizeof(D2D_VERTEX)) continue;
+            D2D_VERTEX v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            boxes.push_back({v[0].diffuse, static_cast<int>(v[0].x), static_cast<int>(v[0].y),
+                             static_cast<int>(v[3].x - v[0].x), static_cast<int>(v[3].y - v[0].y)});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        EXPECT_EQ(boxes, c.boxes);
+    }
+    HeldItem = {};
 }
 
 // The pictures the shop and the trade window load, let go before and after: they are this test's
