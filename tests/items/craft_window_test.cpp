@@ -590,16 +590,16 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
 TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterialsAreMissing) {
     // An item of another special kind (4: never stored) may lie in the window; with materials
     // beside it the start does nothing and says nothing.
+    // A charm in its slot stops a mix with message 91.
     const struct {
         bool item;
         int32_t specialKind;
         bool material;
         bool message;
+        bool charm = false;
     } cases[] = {
-        {false, 0, true, true},
-        {true, 0, false, true},
-        {false, 0, false, true},
-        {true, 4, true, false},
+        {false, 0, true, true}, {true, 0, false, true},       {false, 0, false, true},
+        {true, 4, true, false}, {true, 0, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << " kind " << c.specialKind << " " << c.material);
@@ -610,9 +610,33 @@ TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterial
             CraftWindow::items[0].info.specialKind = c.specialKind;
         }
         if (c.material) CraftWindow::items[1] = Stone(0x0100, 21);
+        if (c.charm) CraftWindow::items[14] = Make(0x080B6A00, 31);
         EXPECT_EQ(CraftWindow::Start(), 0);
         EXPECT_EQ(MessageRows[4].open != 0, c.message);
+        EXPECT_EQ(MessageRows[91].open != 0, c.charm);
         EXPECT_EQ(TradeFamily.animLock, 0);
+    }
+}
+
+// The aging cancel is refused with message 70 while a stone or charm A lies in the window; charm B
+// alone does not hold it.
+TEST_F(ProcessWindowsTest, TheAgingCancelWaitsForTheStonesAndCharmA) {
+    ScopedValue<int32_t> open{AgingWindow::isOpen, 1};
+    const struct {
+        int slot;
+        uint32_t code;
+        bool refused;
+    } cases[] = {{1, SHELTOM | 0x0300, true}, {14, 0x080B0A00, true}, {15, 0x08111000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
+        ClearMessages();
+        AgingWindow::isOpen = 1;
+        AgingWindow::items[c.slot] = Make(c.code, 40 + c.slot);
+        AgingWindow::items[c.slot].pixelWidth = AgingWindow::items[c.slot].pixelHeight = 22;
+        EXPECT_EQ(AgingWindow::Cancel(), c.refused ? 0 : 1);
+        EXPECT_EQ(MessageRows[70].open != 0, c.refused);
+        EXPECT_EQ(AgingWindow::isOpen, c.refused ? 1 : 0);
     }
 }
 
