@@ -340,6 +340,7 @@ TEST_F(ProcessOutcomesTest, TheMaturingTableByGroupAndLevel) {
 
 TEST_F(ProcessOutcomesTest, TheMaturingCountStartsAfreshOnARiseAndHalfwayAfterALoss) {
     AgeRequest(AXE, 8);
+    request.item.info.maturingCount = 77; // what the last maturing left
     Rolls({50, 0, 100});
     ASSERT_EQ(EvaluateAging(&request, 0), 3);
     EXPECT_EQ(request.item.info.maturingMax, 1049);
@@ -379,6 +380,9 @@ TEST_F(ProcessOutcomesTest, TheStonesMustMatchThePlanAndTheItemMustBeAgable) {
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a missing stone";
     AgeRequest(RING, 2);
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "rings are never aged";
+    // Mend: the server holds the item to the window's agable families.
+    AgeRequest(0x02060100, 2);
+    EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a family the window never ages";
     AgeRequest(AXE, 2);
     request.item.info.specialKind = 1;
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a mixed item";
