@@ -563,6 +563,8 @@ int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
     if (family == 0x03010000 || family == 0x03040000 || family == SHELTOM_FAMILY) return FailRequest(request);
     const int level = info.agingLevel;
     if (!StonesMatchPlan(*request, level)) return FailRequest(request);
+    // Mend: the families that can be aged were the aging window's test alone, so a client that
+    // sent any other item with the right stones had it aged. The server holds it to the same list.
     if (!IsAgableByRules(info) || !CanAgeItem(&request->item)) return FailRequest(request);
 
     const int charmA = AgingCharmKind(ProcessRecordWord(*request, CHARM_A_OFFSET),

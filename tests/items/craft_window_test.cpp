@@ -401,26 +401,47 @@ TEST_F(ProcessWindowsTest, ItemsThatCannotBeAged) {
 }
 
 TEST_F(ProcessWindowsTest, TheStonePlanFollowsTheLevelAndAgingIsReadyWhenItIsFilled) {
-    struct Case {
-        int level;
-        std::vector<int> firstKinds;
-        int stones;
-    } cases[] = {
-        {0, {3, 3, 4, 4, 5, 0}, 5},
-        {7, {3, 3, 4, 4, 5, 5}, 12},
-        {8, {4, 4, 5, 5, 6, 6}, 11},
-        {24, {12, 12, 13, 13, 14, 14}, 11},
+    // The plan of every aging level, the twelve cells left to right, top to bottom.
+    const int plans[25][12] = {
+        {3, 3, 4, 4, 5, 0, 0, 0, 0, 0, 0, 0},
+        {3, 3, 4, 4, 5, 5, 0, 0, 0, 0, 0, 0},
+        {3, 3, 4, 4, 5, 5, 6, 0, 0, 0, 0, 0},
+        {3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 0, 0},
+        {3, 3, 4, 4, 5, 5, 6, 6, 7, 0, 0, 0},
+        {3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 0, 0},
+        {3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 0},
+        {3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8},
+        {4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 0},
+        {4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9},
+        {5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 0},
+        {5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10},
+        {6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 0},
+        {6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11},
+        {7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 0},
+        {7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12},
+        {8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 0},
+        {8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13},
+        {9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 0},
+        {9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14},
+        {10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 0},
+        {10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15},
+        {11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 0},
+        {11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16},
+        {12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
+    for (int level = 0; level < 25; ++level) {
+        SCOPED_TRACE(level);
+        int stones = 0;
+        for (int kind : plans[level])
+            stones += kind ? 1 : 0;
         std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
         AgingWindow::placedStones = AgingWindow::agingReady = 0;
         HeldItem = Make(AXE, 50);
-        HeldItem.info.agingLevel = static_cast<int16_t>(c.level);
+        HeldItem.info.agingLevel = static_cast<int16_t>(level);
         ASSERT_EQ(AgingWindow::PlaceHeldItem(&HeldItem, 0), 1);
-        for (size_t i = 0; i < c.firstKinds.size(); ++i)
-            EXPECT_EQ(AgingWindow::stonePlan[i], c.firstKinds[i]);
-        for (int s = 0; s < c.stones; ++s) {
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(AgingWindow::stonePlan[i], plans[level][i]) << "cell " << i;
+        for (int s = 0; s < stones; ++s) {
             EXPECT_EQ(AgingWindow::agingReady, 0) << "before stone " << s + 1;
             HeldItem = Stone(0x0100 * static_cast<uint32_t>(AgingWindow::stonePlan[s]), 60 + s);
             ASSERT_EQ(AgingWindow::PlaceHeldItem(&HeldItem, 0), 1);
@@ -569,16 +590,16 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
 TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterialsAreMissing) {
     // An item of another special kind (4: never stored) may lie in the window; with materials
     // beside it the start does nothing and says nothing.
+    // A charm in its slot stops a mix with message 91.
     const struct {
         bool item;
         int32_t specialKind;
         bool material;
         bool message;
+        bool charm = false;
     } cases[] = {
-        {false, 0, true, true},
-        {true, 0, false, true},
-        {false, 0, false, true},
-        {true, 4, true, false},
+        {false, 0, true, true}, {true, 0, false, true},       {false, 0, false, true},
+        {true, 4, true, false}, {true, 0, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << " kind " << c.specialKind << " " << c.material);
@@ -589,9 +610,33 @@ TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterial
             CraftWindow::items[0].info.specialKind = c.specialKind;
         }
         if (c.material) CraftWindow::items[1] = Stone(0x0100, 21);
+        if (c.charm) CraftWindow::items[14] = Make(0x080B6A00, 31);
         EXPECT_EQ(CraftWindow::Start(), 0);
         EXPECT_EQ(MessageRows[4].open != 0, c.message);
+        EXPECT_EQ(MessageRows[91].open != 0, c.charm);
         EXPECT_EQ(TradeFamily.animLock, 0);
+    }
+}
+
+// The aging cancel is refused with message 70 while a stone or charm A lies in the window; charm B
+// alone does not hold it.
+TEST_F(ProcessWindowsTest, TheAgingCancelWaitsForTheStonesAndCharmA) {
+    ScopedValue<int32_t> open{AgingWindow::isOpen, 1};
+    const struct {
+        int slot;
+        uint32_t code;
+        bool refused;
+    } cases[] = {{1, SHELTOM | 0x0300, true}, {14, 0x080B0A00, true}, {15, 0x08111000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::memset(static_cast<void*>(AgingWindow::items), 0, sizeof AgingWindow::items);
+        ClearMessages();
+        AgingWindow::isOpen = 1;
+        AgingWindow::items[c.slot] = Make(c.code, 40 + c.slot);
+        AgingWindow::items[c.slot].pixelWidth = AgingWindow::items[c.slot].pixelHeight = 22;
+        EXPECT_EQ(AgingWindow::Cancel(), c.refused ? 0 : 1);
+        EXPECT_EQ(MessageRows[70].open != 0, c.refused);
+        EXPECT_EQ(AgingWindow::isOpen, c.refused ? 1 : 0);
     }
 }
 

@@ -135,6 +135,10 @@ TEST_F(ProcessWindowsBTest, ManufacturePredictionsFollowTheBookAndThePriceList) 
     Price(2, 0x01071100, 30, 6000, "Bow one");
     Price(3, 0x02011200, 70, 60000, "Armour three");
     Price(4, 0x080E5E00, 1, 4000, "Bonus three");
+    Price(5, 0x01020E00, 30, 3300, "Row one entry one");
+    Price(6, 0x010B0F00, 30, 6600, "Row one entry ten");
+    Price(7, 0x01040F00, 30, 9900, "Row one entry seven");
+    Price(8, 0x01090F00, 30, 12000, "Row one entry nine");
     struct Case {
         const char* what;
         int classCode;
@@ -171,6 +175,34 @@ TEST_F(ProcessWindowsBTest, ManufacturePredictionsFollowTheBookAndThePriceList) 
          0x010A0F00,
          3000,
          "Wand one"},
+        {"weapon 0x0100, triple 1",
+         1,
+         0x0A010100,
+         {0x03100100, 0x03100200, 0x03110300},
+         0x01020E00,
+         1100,
+         "Row one entry one"},
+        {"class 11 takes entry 10 for triple 1",
+         11,
+         0x0A010100,
+         {0x03100100, 0x03100200, 0x03110300},
+         0x010B0F00,
+         2200,
+         "Row one entry ten"},
+        {"weapon 0x0100, triple 7",
+         1,
+         0x0A010100,
+         {0x03110100, 0x03110200, 0x03110300},
+         0x01040F00,
+         3300,
+         "Row one entry seven"},
+        {"class 10 takes entry 9 for triple 7",
+         10,
+         0x0A010100,
+         {0x03110100, 0x03110200, 0x03110300},
+         0x01090F00,
+         4000,
+         "Row one entry nine"},
         {"armour 0x0300, triple 0",
          1,
          0x0A020300,

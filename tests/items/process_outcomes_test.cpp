@@ -246,8 +246,101 @@ TEST_F(ProcessOutcomesTest, TheRollsPickTheOutcome) {
     }
 }
 
+// The four threshold rows by charm A, levels 0..19: a roll at the threshold rises, one below it
+// drops (h 0: one level down). Charms 2 and 3 read the first row.
+TEST_F(ProcessOutcomesTest, EachCharmRowsThresholdSplitsARiseFromADropAtEveryLevel) {
+    struct Row {
+        std::vector<int> charms;
+        int thresholds[20];
+    } rows[] = {
+        {{0, 2, 3}, {0, 0, 0, 0, 0, 5, 10, 15, 20, 30, 35, 40, 45, 50, 55, 65, 75, 85, 95, 95}},
+        {{1}, {0, 0, 0, 0, 0, 3, 5, 8, 11, 18, 21, 25, 29, 33, 38, 48, 60, 74, 90, 90}},
+        {{4}, {0, 0, 0, 0, 0, 0, 0, 3, 5, 8, 11, 18, 25, 33, 38, 48, 60, 74, 90, 90}},
+        {{5}, {0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 8, 11, 25, 38, 48, 60, 74, 74, 80, 85}},
+    };
+    for (const Row& row : rows)
+        for (int charm : row.charms)
+            for (int level = 6; level < 20; ++level) {
+                SCOPED_TRACE(testing::Message() << "charm " << charm << " level " << level);
+                const int threshold = row.thresholds[level];
+                AgeRequest(AXE, level, charm);
+                Rolls({threshold, 0, 100});
+                EXPECT_EQ(EvaluateAging(&request, 0), 3) << "at the threshold";
+                if (threshold == 0) continue;
+                AgeRequest(AXE, level, charm);
+                Rolls({threshold - 1, 0, 100});
+                EXPECT_EQ(EvaluateAging(&request, 0), 1) << "one below it";
+            }
+}
+
+// The double-step chance by level: with no charm a roll below it doubles the rise below level 10,
+// with charm 1 a roll below twice it up to level 9.
+TEST_F(ProcessOutcomesTest, TheDoubleStepChanceByLevel) {
+    const int chance[] = {30, 25, 20, 10, 10, 10, 10, 5, 5, 5};
+    for (int level = 0; level < 10; ++level)
+        for (int charm : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "charm " << charm << " level " << level);
+            const int bound = charm == 1 ? 2 * chance[level] : chance[level];
+            AgeRequest(AXE, level, charm);
+            Rolls({100, 0, bound - 1});
+            EXPECT_EQ(EvaluateAging(&request, 0), 4);
+            AgeRequest(AXE, level, charm);
+            Rolls({100, 0, bound});
+            EXPECT_EQ(EvaluateAging(&request, 0), 3);
+        }
+    AgeRequest(AXE, 10);
+    Rolls({100, 0, 0});
+    EXPECT_EQ(EvaluateAging(&request, 0), 3) << "no double step from level 10 on";
+}
+
+// The down table on h by level, below the threshold: one level down below the first bound, two
+// below the second, else lost (levels 6 and 7 never lose the item).
+TEST_F(ProcessOutcomesTest, TheDownTableByLevel) {
+    struct Case {
+        int level, one, two;
+    } cases[] = {{6, 90, 101}, {7, 80, 101}, {8, 70, 85},  {9, 60, 80},  {10, 50, 70},
+                 {11, 40, 60}, {12, 30, 50}, {13, 30, 40}, {14, 20, 30}, {15, 10, 20},
+                 {16, 10, 20}, {17, 10, 20}, {18, 10, 20}, {19, 10, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const struct { int h, result; } rolls[] = {{c.one - 1, 1}, {c.one, 2}, {c.two - 1, 2}, {c.two, 0}};
+        for (const auto& r : rolls) {
+            if (r.h > 100) continue;
+            AgeRequest(AXE, c.level);
+            Rolls({0, r.h, 100});
+            EXPECT_EQ(EvaluateAging(&request, 0), r.result) << "h " << r.h;
+        }
+    }
+}
+
+// The maturing table: every family of each group, every level 0..24.
+TEST_F(ProcessOutcomesTest, TheMaturingTableByGroupAndLevel) {
+    struct Group {
+        std::vector<uint32_t> families;
+        int values[25];
+    } groups[] = {
+        {{0x0101, 0x0103, 0x0104, 0x0106, 0x0108, 0x0109},
+         {100,  130,  169,  219,  284,  369,   479,   622,   808,   1049,  1362,  1769, 2297,
+          2983, 3874, 5031, 6534, 8486, 11021, 14313, 16848, 19391, 21934, 24477, 27020}},
+        {{0x0102, 0x0105, 0x0107, 0x010A, 0x010B},
+         {12,  16,  21,  27,  35,   45,   58,   75,   97, 126, 164, 213, 277,
+          360, 468, 608, 790, 1026, 1332, 1730, 2128, 0,  0,   0,   0}},
+        {{0x0204}, {15,  19,  25,  32,  42,   55,   71,   92,   119,  155,  201,  261, 339,
+                    440, 571, 742, 964, 1252, 1626, 2112, 2526, 2924, 3322, 3720, 4118}},
+        {{0x0201, 0x0202, 0x0203, 0x0205, 0x0212, 0x0213, 0x0302, 0x0303},
+         {45,   58,   75,   97,   126,  164,  213,  277,  360,  468,   608,   790,  1026,
+          1332, 1730, 2247, 2918, 3790, 4922, 6392, 7862, 9332, 10802, 12272, 13742}},
+    };
+    for (const Group& g : groups)
+        for (uint32_t family : g.families)
+            for (int level = 0; level < 25; ++level)
+                EXPECT_EQ(MaturingMaxFor(family << 16 | 0x0100, level), g.values[level])
+                    << std::hex << family << std::dec << " level " << level;
+}
+
 TEST_F(ProcessOutcomesTest, TheMaturingCountStartsAfreshOnARiseAndHalfwayAfterALoss) {
     AgeRequest(AXE, 8);
+    request.item.info.maturingCount = 77; // what the last maturing left
     Rolls({50, 0, 100});
     ASSERT_EQ(EvaluateAging(&request, 0), 3);
     EXPECT_EQ(request.item.info.maturingMax, 1049);
@@ -287,6 +380,9 @@ TEST_F(ProcessOutcomesTest, TheStonesMustMatchThePlanAndTheItemMustBeAgable) {
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a missing stone";
     AgeRequest(RING, 2);
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "rings are never aged";
+    // Mend: the server holds the item to the window's agable families.
+    AgeRequest(0x02060100, 2);
+    EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a family the window never ages";
     AgeRequest(AXE, 2);
     request.item.info.specialKind = 1;
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a mixed item";

@@ -378,6 +378,12 @@ TEST_F(ClanEventMessagesTest, ManufactureListPartsStayInsideTheBuffer) {
     EXPECT_EQ(ManufactureListBuffer[0], 0x11);
     EXPECT_EQ(ManufactureListBuffer[7936], 0x22);
     EXPECT_EQ(ManufactureListBuffer[MANUFACTURE_LIST_SIZE - 1], 0x22);
+    // Part 0 starts a new list: nothing of the old one stays behind it.
+    std::memset(ManufactureListBuffer, 0x77, sizeof ManufactureListBuffer);
+    RecvClan(part(0, 1, 8, 0x11));
+    EXPECT_EQ(ManufactureListBuffer[7], 0x11);
+    EXPECT_EQ(ManufactureListBuffer[8], 0);
+    EXPECT_EQ(ManufactureListBuffer[MANUFACTURE_LIST_SIZE - 1], 0);
 }
 
 TEST_F(ClanEventMessagesTest, ArenaRoundsAndTheScoreBoard) {
