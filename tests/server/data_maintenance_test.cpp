@@ -71,7 +71,7 @@ class DataMaintenanceTest : public RecordFixture {
     }
     int Restore(const std::string& list) {
         game.dir().write("restore.txt", list);
-        return rsRestoreBackupUsers("restore.txt", SOURCE_ROOT);
+        return rsRestoreBackupUsers("restore.txt", (std::string(SOURCE_ROOT) + "\\").c_str());
     }
 
     ScopedBytes<sMAINTENANCE_STATE> state{MaintenanceState};
@@ -149,11 +149,12 @@ TEST_F(DataMaintenanceTest, ACancelDuringTheRecordsReadsNoWareHouse) {
 
     EXPECT_EQ(rsScanDataServer(), 0);
     DestroyWindow(window);
+    // Mend: the cancel ends the record half, so the second character's bucket is not read either.
     EXPECT_EQ(MaintenanceState.recordsScanned, 1);
     EXPECT_EQ(MaintenanceState.wareHousesScanned, 0);
     EXPECT_EQ(game.dir().read(USER_RECORD_FILE).find("heavy"), std::string::npos);
 
-    // The next scan starts with the flag clear.
+    // Mend: the next scan starts with the flag clear.
     EXPECT_EQ(rsScanDataServer(), 1);
     EXPECT_NE(game.dir().read(USER_RECORD_FILE).find("heavy"), std::string::npos);
 }
@@ -214,8 +215,8 @@ TEST_F(DataMaintenanceTest, ANameMadeThisRunOnAnotherAccountIsNotRestoredIntoThi
     EXPECT_EQ(LevelHere("Hero"), 0);
 }
 
-// Restoring a character in play, or one whose last record waits to be written, would be undone by
-// that save: neither is restored.
+// Mend: restoring a character in play, or one whose last record waits to be written, would be
+// undone by that save while the log said it was restored: neither is restored.
 TEST_F(DataMaintenanceTest, ACharacterInPlayOrWaitingToBeSavedIsNotRestored) {
     WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
     WriteCharacter("Hero", 10, 0);
@@ -331,6 +332,25 @@ TEST_F(DataMaintenanceTest, AZeroByteInALongLineDoesNotStartALineOfItsTail) {
     EXPECT_EQ(LevelHere("Hero"), 0);
 }
 
+// The record path follows the root text as it is; the console adds the separator an operator
+// leaves off.
+TEST_F(DataMaintenanceTest, TheSourceRootIsFollowedDirectlyByTheRecordPath) {
+    WriteCharacter("Hero", 10, 0);
+    WriteAccount("acct1", {"Hero"});
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    std::vector<uint8_t> record = MakeRecordWith("Hero", 40, {});
+    const std::string joined = std::string("old_") + path;
+    WriteFile(joined.c_str(), record.data(), static_cast<size_t>(RecordAt(record)->size));
+    game.dir().write("restore.txt", "acct1 Hero\n");
+    EXPECT_EQ(rsRestoreBackupUsers("restore.txt", "old_"), 1);
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 성공\r\n");
+    EXPECT_EQ(LevelHere("Hero"), 40);
+    EXPECT_EQ(rsRestoreBackupUsers("restore.txt", SOURCE_ROOT), 1);
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 실패 ( 소스파일없음 )\r\n");
+}
+
+// Mend: a file that is no record is not copied over the character's record.
 TEST_F(DataMaintenanceTest, ASourceThatIsNoRecordIsNotCopied) {
     char path[RECORD_PATH_SIZE];
     ASSERT_EQ(GetUserDataPath("Hero", path), 1);

@@ -105,6 +105,7 @@ TEST_F(GiftFilesTest, SavedListsReadBackAndAFailedSaveKeepsTheOldFile) {
     file_replace::SetBeforeRenameHook([](const char*) { return false; });
     testing_support::OnExit unhook([] { file_replace::SetBeforeRenameHook(nullptr); });
     static_cast<sGIFT_LIST*>(player->pGiftList)->entries[0].inUse = 0;
+    // Mend: a save that cannot write keeps the old file and reports the failure.
     EXPECT_EQ(rsSaveGiftList(player.get()), 0) << "the failure is reported";
     EXPECT_EQ(game.dir().read(GiftFile("aria01")), "*\t\tEXP\t\t200\t\t\"second\"\t\t\r\r\n");
 }

@@ -82,8 +82,8 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
             ++*scanned;
         } while (!MaintenanceState.cancel && FindNextFileA(find, &found));
         FindClose(find);
-        // A cancel ends the half here: going on through the remaining buckets would still list
-        // the first file of each after the operator asked to stop.
+        // Mend: a cancel ends the half here, not only the bucket: going on through the remaining
+        // buckets would still read and list the first file of each after the operator asked to stop.
         if (MaintenanceState.cancel) break;
     }
     return 1;
@@ -93,19 +93,15 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
 const char* RestoreOne(const char* accountId, const char* charName, const char* sourceRoot) {
     char record[RECORD_PATH_SIZE], source[SOURCE_PATH_SIZE];
     if (!GetUserDataPath(charName, record)) return "실패 ( 소스파일없음 )";
-    // A character in play, or whose last record still waits to be written, would have the restored
-    // record overwritten by that save: it is not restored now.
+    // Mend: a character in play, or whose last record still waits to be written, would have the
+    // restored record overwritten by that save while the log said it was restored; it is refused
+    // with a result line of its own.
     if (FindPlayerByName(charName) || rsIsRecordSaveQueued(record)) return "실패 ( 접속중 )";
-    // The root is joined to the record path with a separator when it has none of its own: without
-    // one a root such as "backup" would name a folder that is not the copy.
-    const size_t rootLength = std::strlen(sourceRoot);
-    const bool separated =
-        rootLength == 0 || sourceRoot[rootLength - 1] == '\\' || sourceRoot[rootLength - 1] == '/';
-    const int n = std::snprintf(source, sizeof source, "%s%s%s", sourceRoot, separated ? "" : "\\", record);
+    const int n = std::snprintf(source, sizeof source, "%s%s", sourceRoot, record);
     if (n < 0 || n >= static_cast<int>(sizeof source) || !FileExists(source)) return "실패 ( 소스파일없음 )";
 
-    // The source must read as a record: what the server writes over a record file is one it can
-    // load.
+    // Mend: the source must read as a record. Any file of that name was copied over the
+    // character's record, which the server could then no longer load.
     std::vector<uint8_t> copy(CHAR_RECORD_SIZE);
     FILE* f = win_fopen(source, "rb");
     if (!f) return "실패 ( 소스파일없음 )";
@@ -271,8 +267,8 @@ int rsScanDataServer() {
         Logger::Instance()->Log(LOG_GAME, "data server: a scan or restore is running already");
         return 0;
     }
-    // The cancel flag is cleared for each scan: a flag that stayed set after one cancel would stop
-    // every later scan at its first file.
+    // Mend: the cancel flag is cleared for each scan; a flag that stayed set after one cancel
+    // stopped every later scan at its first file and reported it cancelled.
     MaintenanceState = sMAINTENANCE_STATE{};
     MaintenanceState.running = 1;
     DeleteFileA(USER_RECORD_FILE);
@@ -359,7 +355,12 @@ int MaintenanceConsoleLine(const char* line) {
     } else if (strcasecmp(word, "restore") == 0) {
         char listPath[MAX_PATH], sourceRoot[MAX_PATH];
         p = ReadBlankWord(listPath, sizeof listPath, p);
-        ReadBlankWord(sourceRoot, sizeof sourceRoot, p);
+        ReadBlankWord(sourceRoot, sizeof sourceRoot - 1, p);
+        // The restore puts the record path right after the root: a folder typed without its
+        // closing separator gets one here.
+        const size_t rootLength = std::strlen(sourceRoot);
+        if (rootLength > 0 && sourceRoot[rootLength - 1] != '\\' && sourceRoot[rootLength - 1] != '/')
+            std::strcat(sourceRoot, "\\");
         if (!listPath[0] || !sourceRoot[0]) {
             Logger::Instance()->Log(LOG_GAME, "usage: restore <list file> <source folder>");
         } else if (MaintenanceState.running) {

@@ -211,6 +211,10 @@ int rsSaveGiftList(rsPLAYINFO* player) {
         }
         text += "\r\r\n";
     }
+    // Mend: the file was deleted before the new one was made, and a write that failed lost every
+    // waiting gift while the save answered 1; a claim then handed out a gift whose removal was
+    // never written, to be claimed again at the next login. The old file stays and the save
+    // answers 0.
     if (!rsWriteDataFile(path, text.data(), static_cast<int>(text.size()))) {
         Logger::Instance()->Log(
             LOG_ERROR, "data server: the gift file %s could not be written; the old one stays", path);

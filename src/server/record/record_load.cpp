@@ -80,9 +80,9 @@ template <class T> void PutCopy(rsSTORE_STATE& state, int offset, T v) {
 // The offsets of the four boosters and the guard booster, in the player record's order.
 constexpr int BoosterOffsets[PLAYER_TIMED_ITEMS] = {384, 388, 392, 396, GUARD_BOOSTER_OFFSET};
 
-// The longest a used force orb or booster runs: what the record may give back. The timed-item
-// list knows neither (it holds the worn items that wear out), so bounding them by it took every
-// orb and booster away at each load.
+// The longest a used force orb or booster runs: what the record may give back.
+// Mend: the bound was the item timing table alone, which knows neither (it holds the worn items
+// that wear out), so every running orb and booster was taken away at each load.
 int32_t UsedItemLongest(int32_t code) {
     if ((static_cast<uint32_t>(code) & 0xFFFF0000u) == ORB_FAMILY)
         return GetForceOrbSeconds(static_cast<int>((static_cast<uint32_t>(code) >> 8) & 0xFF));
