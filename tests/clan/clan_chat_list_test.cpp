@@ -327,6 +327,11 @@ TEST_F(ClanChatListTest, TheListSlidesInOverItsTable) {
     EXPECT_EQ(xs[17], 750);
     EXPECT_EQ(xs[27], 539);
     EXPECT_EQ(xs[28], 539);
+    // Every step of the slide: 17 steps off screen, then the table's places, then it stays put.
+    std::vector<int> expected(17, 800);
+    for (int x : {750, 700, 650, 600, 560, 550, 548, 546, 544, 540, 539, 539})
+        expected.push_back(x);
+    EXPECT_EQ(xs, expected);
     EXPECT_EQ(chatListState, CLAN_STATE_CHAT_LIST_OPEN);
     EXPECT_EQ(chatListOpen, 1);
 }

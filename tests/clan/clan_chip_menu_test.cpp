@@ -42,6 +42,12 @@ TEST_F(ClanChipMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemInOrder) {
         for (const std::string& value : c.seen)
             seen.push_back(value + "/0");
         EXPECT_EQ(SeenReports(before), seen);
+        // The shared stage the last notice leaves: back to none where the chief's rules reset it;
+        // a second notice of 20, 21 and 23 leaves it at two, a lone 28 notice at one.
+        if (!shown.empty()) {
+            const int kept = c.kflag == 20 || c.kflag == 21 || c.kflag == 23 ? 2 : c.kflag == 28 ? 1 : 0;
+            EXPECT_EQ(kflagStage, kept);
+        }
     }
 }
 
