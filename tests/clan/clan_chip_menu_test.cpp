@@ -167,6 +167,7 @@ TEST_F(ClanChipMenuTest, TwoMarkedNamesGoEncodedAndAreReadBackDecoded) {
     char first[CLAN_BANISH_ITEM_SIZE], second[CLAN_BANISH_ITEM_SIZE];
     PercentEncode(amp < utf8 ? ODD_AMP : ODD_UTF8, first, sizeof first);
     PercentEncode(amp < utf8 ? ODD_UTF8 : ODD_AMP, second, sizeof second);
+    // Mend: the names go encoded, so that "Ab&c" stays one name in the confirmation's fields.
     EXPECT_EQ(std::string(ClanChipWindow.banishList), std::string("clwon1=") + first + "&clwon2=" + second);
     EXPECT_STREQ(ClanWebParams[0], amp < utf8 ? ODD_AMP : ODD_UTF8);
     EXPECT_STREQ(ClanWebParams[1], amp < utf8 ? ODD_UTF8 : ODD_AMP);
