@@ -445,7 +445,9 @@ int CLANEntity_chatting::RunOpenList() {
     }
     if (!guideShown && wheelDelta != 0) {
         thumbY = ChatListScroll.Wheel(wheelDelta, thumbY);
-        firstRow = ChatListScroll.FirstLine(thumbY);
+        // Mend: the wheel is taken while any clan bar is on; with the list's own bar off its first
+        // line is -1, which hid the first name and shifted every row's click onto the name above.
+        if (ChatListScroll.active) firstRow = ChatListScroll.FirstLine(thumbY);
         wheelDelta = 0;
     }
     if (clanMouseDown) {

@@ -858,7 +858,8 @@ int CLANEntity_chip::BuildBanishList() {
     int pairs = 0;
     for (int i = 0; i < memberListCount && i < CLAN_MEMBER_MAX && pairs < CLAN_BANISH_MAX; ++i) {
         if (!memberMarks[i]) continue;
-        // Names go percent-encoded: a name holding "&" or "=" cannot split the fragment.
+        // Mend: names go percent-encoded. Raw, a name holding "&" or "=" split the fragment, and the
+        // confirmation listed pieces of names in place of the marked members.
         char encoded[CLAN_BANISH_ITEM_SIZE];
         if (!PercentEncode(cldata.clanWon[i], encoded, sizeof encoded)) continue;
         const int length = std::snprintf(clwonItem, sizeof clwonItem, "clwon%d=%s", clwonCounter, encoded);

@@ -327,6 +327,11 @@ TEST_F(ClanChatListTest, TheListSlidesInOverItsTable) {
     EXPECT_EQ(xs[17], 750);
     EXPECT_EQ(xs[27], 539);
     EXPECT_EQ(xs[28], 539);
+    // Every step of the slide: 17 steps off screen, then the table's places, then it stays put.
+    std::vector<int> expected(17, 800);
+    for (int x : {750, 700, 650, 600, 560, 550, 548, 546, 544, 540, 539, 539})
+        expected.push_back(x);
+    EXPECT_EQ(xs, expected);
     EXPECT_EQ(chatListState, CLAN_STATE_CHAT_LIST_OPEN);
     EXPECT_EQ(chatListOpen, 1);
 }
@@ -456,3 +461,19 @@ TEST_F(ClanChatListTest, WithoutTheCompanionTheVoiceButtonsAreNotLaidOut) {
 
 } // namespace
 } // namespace clan_test
+
+// Mend: a short list has no bar of its own, but the wheel is handed over while another clan bar is
+// still on (a dialog's list left enabled); the list keeps its first row instead of starting at -1.
+TEST_F(ClanChatListTest, AWheelTurnTakenForAnotherBarLeavesAShortListInPlace) {
+    Member(CLAN_POS_CHIEF, {"Ann", "Bo", "Cy"});
+    OpenList();
+    ASSERT_EQ(ChatListScroll.active, 0);
+    ClanListScroll.Setup(100, 260, 20, 8);
+    ASSERT_EQ(ClanTakeMouseWheel(-120), 1);
+    RunClanChatList();
+    EXPECT_EQ(wheelDelta, 0);
+    EXPECT_EQ(ClanChatWindow.firstRow, 0);
+    // The first icon still picks the first name.
+    Click(ICON);
+    EXPECT_EQ(pendingRow, CHAT_ROW_BASE);
+}

@@ -42,6 +42,12 @@ TEST_F(ClanChipMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemInOrder) {
         for (const std::string& value : c.seen)
             seen.push_back(value + "/0");
         EXPECT_EQ(SeenReports(before), seen);
+        // The shared stage the last notice leaves: back to none where the chief's rules reset it;
+        // a second notice of 20, 21 and 23 leaves it at two, a lone 28 notice at one.
+        if (!shown.empty()) {
+            const int kept = c.kflag == 20 || c.kflag == 21 || c.kflag == 23 ? 2 : c.kflag == 28 ? 1 : 0;
+            EXPECT_EQ(kflagStage, kept);
+        }
     }
 }
 
@@ -161,6 +167,7 @@ TEST_F(ClanChipMenuTest, TwoMarkedNamesGoEncodedAndAreReadBackDecoded) {
     char first[CLAN_BANISH_ITEM_SIZE], second[CLAN_BANISH_ITEM_SIZE];
     PercentEncode(amp < utf8 ? ODD_AMP : ODD_UTF8, first, sizeof first);
     PercentEncode(amp < utf8 ? ODD_UTF8 : ODD_AMP, second, sizeof second);
+    // Mend: the names go encoded, so that "Ab&c" stays one name in the confirmation's fields.
     EXPECT_EQ(std::string(ClanChipWindow.banishList), std::string("clwon1=") + first + "&clwon2=" + second);
     EXPECT_STREQ(ClanWebParams[0], amp < utf8 ? ODD_AMP : ODD_UTF8);
     EXPECT_STREQ(ClanWebParams[1], amp < utf8 ? ODD_UTF8 : ODD_AMP);

@@ -65,6 +65,12 @@ TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembe
         for (const std::string& value : c.seen)
             seen.push_back(value + "/1");
         EXPECT_EQ(SeenReports(before), seen);
+        // The shared stage the last notice leaves: the member's rules reset it after the second
+        // notice of 21 and 23, not of 20; a lone 28 notice leaves it at one.
+        if (!shown.empty()) {
+            const int kept = c.kflag == 20 ? 2 : c.kflag == 28 ? 1 : 0;
+            EXPECT_EQ(kflagStage, kept);
+        }
     }
 }
 
