@@ -181,6 +181,7 @@ TEST_F(ServerTest, TheWelcomeCarriesTheBusyCountFromEightHundredPlayersForUntrus
         {798, "127.0.0.1", 1000, 0, 0},   // 799 with it
         {799, "127.0.0.1", 1000, 800, 1}, // 800 with it
         {799, "127.0.0.20", 1000, 0, 0},  // trusted
+        {799, "127.0.0.1", 800, 800, 1},  // the limit is 800 itself
         {799, "127.0.0.1", 799, 0, 1},    // the limit is below 800
     };
     for (const Case& c : cases) {

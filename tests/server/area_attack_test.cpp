@@ -277,6 +277,10 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     };
     for (const Quiet& q : quiet) {
         SCOPED_TRACE(q.what);
+        // Each case alone: the others' conditions are undone first.
+        p->nField = kCombatField;
+        m->smCharInfo.unitSubtype = 0;
+        m->smCharInfo.kind = UNIT_KIND_MONSTER;
         q.set();
         ApplyVampiricEffects(p, m, 3, 100, q.skill);
         EXPECT_TRUE(CodesBeforeMark(cl).empty());

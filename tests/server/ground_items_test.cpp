@@ -186,6 +186,32 @@ TEST_F(GroundItemsTest, TheClientClosesTheItemTheRemovalNames) {
     EXPECT_EQ(item.inUse, 0) << "the removal names the item by its x and z";
 }
 
+// The removal goes to the players inside the circle of 819,200 square units round the item, the
+// edge itself outside, and to no connection that has no character yet.
+TEST_F(GroundItemsTest, TheRemovalReachesOnlyPlayersInsideItsCircle) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    struct Case {
+        int dx, dz; // the player from the item, whole units
+        int serial;
+        bool told;
+    } cases[] = {
+        {900, 0, 0x1001, true},    {0, -900, 0x1001, true},    {639, 640, 0x1001, true},
+        {640, 640, 0x1001, false}, {-640, 640, 0x1001, false}, {905, 905, 0x1001, false},
+        {0, 950, 0x1001, false},   {10, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dz << " serial " << c.serial);
+        GroundItemSlot& s = Item(5, 0x01010100, 1000, 2000, 1);
+        p->x = (1000 + c.dx) * 256;
+        p->z = (2000 + c.dz) * 256;
+        p->dwSerial = c.serial;
+        ASSERT_EQ(RemoveGroundItem(area.get(), &s), 1);
+        EXPECT_EQ(s.inUse, 0);
+        EXPECT_EQ(Drain(a).size(), c.told ? 1u : 0u);
+    }
+}
+
 TEST_F(GroundItemsTest, TheAreaListGoesOnlyToPlayersHeardFromLately) {
     Client a, b;
     rsPLAYINFO* heard = EnterAt(&a, 0x1001, 0, 0);

@@ -2,6 +2,7 @@
 // tracks; the tracking filled from a record; the potion counts a record carries.
 #include "record_fixture.h"
 
+#include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
 #include "items/inventory_pages.h"
 #include "server/rules/item_grants.h"
@@ -158,6 +159,19 @@ TEST_F(RecordItemsTest, WithoutAWareHouseGoldAndTheMoneyMarkFollowTheCeiling) {
     EXPECT_EQ(CountRecordEvents(EVENT_RECORD_MONEY), 2);
 }
 
+// The ceiling holds the warehouse money counted at its opening; without the warehouse the gold
+// may keep the rest only, as the money stays in the warehouse.
+TEST_F(RecordItemsTest, WithoutAWareHouseTheGoldLeavesTheWareHouseMoneyOut) {
+    std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {});
+    RecordAt(r)->info.money = 900;
+    player->nMoney = 500;
+    rsCountWareHouseMoney(player.get(), 300); // the ceiling is now 800
+    player->StoreState.bWareHouseChecked = 1; // its file is gone: checked without it
+    EXPECT_EQ(Check(r), 1);
+    EXPECT_EQ(RecordAt(r)->info.money, 500);
+    EXPECT_EQ(CountRecordEvents(EVENT_RECORD_MONEY), 1);
+}
+
 TEST_F(RecordItemsTest, NothingIsCheckedForHighAdministratorsOrWhileDebugging) {
     std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {MakeItem(SWORD, 1, 2)});
     player->nAdminLevel = 3;
@@ -196,9 +210,10 @@ TEST_F(RecordItemsTest, PotionCountsCountOnlyWithMatchingMarkers) {
     EXPECT_EQ(game.potionMarkerCopy, 0);
     EXPECT_EQ(game.potionAllowance[2][3], 10);
 
-    game.potionAllowance[0][0] = 4; // six used
-    game.potionAllowance[2][1] = 8; // two used
-    game.potionMarkerCopy = 8;      // differs: not counted
+    game.potionAllowance[0][0] = 4;  // six used
+    game.potionAllowance[2][1] = 8;  // two used
+    game.potionAllowance[1][2] = -3; // thirteen used, and the counter stops at 0
+    game.potionMarkerCopy = 8;       // differs: not counted
     ASSERT_EQ(rsCheckPotionCounts(player.get(), &game), 1);
     EXPECT_EQ(RecordEvents.count, 0);
     EXPECT_EQ(player->StoreState.potionCounts[0], 10);
@@ -207,9 +222,10 @@ TEST_F(RecordItemsTest, PotionCountsCountOnlyWithMatchingMarkers) {
     ASSERT_EQ(rsCheckPotionCounts(player.get(), &game), 1);
     ASSERT_EQ(CountRecordEvents(EVENT_POTIONS_USED), 1);
     EXPECT_EQ(RecordEvents.last[0].value1, 6);
-    EXPECT_EQ(RecordEvents.last[0].value2, 0);
+    EXPECT_EQ(RecordEvents.last[0].value2, 13);
     EXPECT_EQ(RecordEvents.last[0].value3, 2);
     EXPECT_EQ(player->StoreState.potionCounts[0], 4);
+    EXPECT_EQ(player->StoreState.potionCounts[4 + 2], 0);
 
     player->StoreState.bPotionExempt = 1;
     ASSERT_EQ(rsPutPotionCounts(player.get(), &game), 1);

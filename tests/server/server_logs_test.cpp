@@ -233,6 +233,10 @@ TEST_F(ServerLogsTest, TheCastleLogsTheCheckOfASiegeAndItsSettings) {
     towerInfo.life = 0; // a fallen tower is not shown
     ASSERT_EQ(WriteCastleCheckLog(&score, &tower), 1);
     EXPECT_EQ(game.dir().read(file).size(), 2 * expected.size() - 35);
+    towerInfo.life = 700;
+    towerInfo.monsterCode = CASTLE_TOWER_MONSTER_CODE + 1; // a living unit that is not the tower
+    ASSERT_EQ(WriteCastleCheckLog(&score, &tower), 1);
+    EXPECT_EQ(game.dir().read(file).size(), 3 * expected.size() - 2 * 35);
 
     const sCASTLE_SETTINGS_LOG settings = {5, {1, 2, 3, 4, 5, 6}, {7, 8, 9}, 10};
     const std::string before = game.dir().read(file);

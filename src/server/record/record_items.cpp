@@ -175,8 +175,10 @@ bool CheckWareHouse(rsPLAYINFO* player, sCHAR_RECORD* record, int shutdown) {
     return true;
 }
 
-// Without the warehouse's file the record's gold alone is measured: against the ceiling less the
-// warehouse money counted into it, which stays in the warehouse.
+// Without the warehouse's file the record's gold alone is measured.
+// Mend: measured against the whole ceiling, which holds the warehouse money once the warehouse was
+// opened, the gold kept a sum the warehouse still holds too: gold made from nothing. The ceiling
+// less the warehouse money counted into it is what the character may carry.
 void CheckMoney(rsPLAYINFO* player, sCHAR_RECORD* record) {
     const int32_t ceiling = GetCarriedGoldCeiling(player);
     int32_t& gold = record->info.money;
