@@ -23,7 +23,8 @@ struct AreaMessage {
 
 class AreaSkillTest : public SkillEvaluationTest {
   protected:
-    int Evaluate(const AreaMessage& am, smUNIT* mainTarget = nullptr) {
+    // mainDamage: what the handler put in the main target's record before the evaluation.
+    int Evaluate(const AreaMessage& am, smUNIT* mainTarget = nullptr, int mainDamage = 0) {
         // The message as the client builds it.
         sAREA_ATTACK m = MakeAreaAttack();
         m.attackMin = static_cast<int16_t>(am.aMin);
@@ -35,6 +36,7 @@ class AreaSkillTest : public SkillEvaluationTest {
         m.attackCode = am.skill;
         std::memcpy(message, &m, sizeof m);
         target = TargetAttackRecord{};
+        target.damage = mainDamage;
         area = AreaAttackRecord{};
         area.radius = 200;
         area.count = am.count;
@@ -385,6 +387,25 @@ TEST_F(AreaSkillTest, FinalSpearListingItsTargetsIsEvaluated) {
     AreaMessage am{Skill(91, 2)};
     am.count = AREA_ATTACK_TARGETS + 1;
     EXPECT_EQ(Evaluate(am), 0);
+}
+
+// The Pikeman's arrow rain strikes the listed monsters itself: a main target among them takes no
+// second hit from its own record, one outside the list keeps the damage the handler gave it.
+TEST_F(AreaSkillTest, ArrowRainSparesAListedMainTarget) {
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed);
+        ScopedValue roll(SkillRoll, &RollHigh);
+        Be(4, 80);
+        Learn(44);
+        smUNIT* m = Monster();
+        m->smCharInfo.serial = listed ? 7002 : 6999;
+        AreaMessage am{Skill(44, 1)};
+        am.count = 3;
+        ASSERT_EQ(Evaluate(am, m, 120), 1);
+        EXPECT_EQ(area.effectKind, 0);
+        EXPECT_EQ(area.radius, 180);
+        EXPECT_EQ(target.damage, listed ? 0 : 120);
+    }
 }
 
 TEST_F(AreaSkillTest, PairOutsideTheTableIsRefused) {

@@ -267,6 +267,11 @@ TEST_F(PlayerDamageTest, WhereTwoPlayersMayFight) {
         {"an event for administrators", 1, 0, -1, 2, 0, -30000, -30000, false},
         {"a fighting server without the switch", 0, 1, kCombatField, 0, 0, -30000, -30000, false},
         {"an administrator of level 3", 0, 1, -1, 2, 3, -20000, -20000, true},
+        {"a fighting server's event, a player", 1, 1, -1, 2, 0, -30000, -30000, false},
+        {"a fighting server's event, an administrator of level 1", 1, 1, -1, 2, 1, -30000, -30000, true},
+        {"an event for administrators, one of level 1", 1, 0, -1, 2, 1, -30000, -30000, true},
+        {"an event for administrators, a player in the fighting field", 1, 0, kCombatField, 2, 0, -30000,
+         -30000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

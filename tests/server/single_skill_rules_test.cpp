@@ -5,6 +5,7 @@
 
 #include "protocol/attack_messages.h"
 #include "protocol/combat_relays.h"
+#include "protocol/skill_cast_word.h"
 #include "server/combat/combat.h"
 #include "server/combat/combat_rules.h"
 #include "world/monster_rules.h"
@@ -403,7 +404,7 @@ TEST_F(SingleSkillTest, EachLevelGivesItsOwnValues) {
                 Be(r.classCode);
                 Learn(r.number);
                 E()[r.entry] = live;
-                E()[r.entry + 1] = l + 1;
+                E()[r.entry + 1] = l; // the level index, as the cast stores it
                 ASSERT_EQ(Evaluate({Skill(r.number, 1)}), 1);
                 const int want = r.pairs ? r.pairs[l][high] : r.number == 77 ? p77[high] : p92[high];
                 EXPECT_EQ(record.damage, want);
@@ -425,14 +426,15 @@ TEST_F(SingleSkillTest, EachLevelGivesItsOwnValues) {
                 int weapon;
                 int want;
             };
+            // Each entry holds the level index its cast stores.
             const EffectRow effects[] = {
-                {4, 57, l + 1, 0, 100 + rage[l]},
-                {4, 89, l + 1, 0, 100 + fury[l]},
-                {4, 51, l + 1, 0, 100 + stealth[l]},
-                {9, 97, l + 1, 0, 100 + stealth[l]},
-                {5, 73, l + 1, 0x01080000, 100 + javelinIce[l][high]},
+                {4, 57, l, 0, 100 + rage[l]},
+                {4, 89, l, 0, 100 + fury[l]},
+                {4, 51, l, 0, 100 + stealth[l]},
+                {9, 97, l, 0, 100 + stealth[l]},
+                {5, 73, l, 0x01080000, 100 + javelinIce[l][high]},
                 // The raise of A 100..150, then D rolled from it.
-                {4, 91, l + 1, 0, high ? 150 + 150 * pikeRaise[l] / 100 : 100 + 100 * pikeRaise[l] / 100},
+                {4, 91, l, 0, high ? 150 + 150 * pikeRaise[l] / 100 : 100 + 100 * pikeRaise[l] / 100},
             };
             for (const EffectRow& r : effects) {
                 SCOPED_TRACE(r.entry);
@@ -526,7 +528,7 @@ TEST_F(SingleSkillTest, PlayersSkillAttackSkipsGuardedStepsButEndsStealth) {
     E()[14] = static_cast<int32_t>(NOW + 5000); // guarded: not for a player's skill attack
     E()[15] = 50;
     E()[51] = static_cast<int32_t>(NOW + 5000);
-    E()[52] = 3;
+    E()[52] = 2; // level 3, as its cast leaves it
     EXPECT_EQ(Effects({Skill(28, 1), 100, 150, 50, 80}), 1);
     EXPECT_EQ(Get16(message, 42), 150);
     EXPECT_EQ(record.damage, 130);
@@ -686,7 +688,7 @@ TEST_F(SingleSkillTest, OwnRowsReadTheirEntriesAndRace) {
          76,
          UNIT_SUBTYPE_MECHANIC,
          {Skill(76, 1)},
-         {{55, live}, {56, 3}},
+         {{55, live}, {56, 2}}, // level 3
          1,
          65,
          78,
@@ -778,7 +780,7 @@ TEST_F(SingleSkillTest, OwnRowsReadTheirEntriesAndRace) {
          77,
          NO_TARGET,
          {Skill(77, 1)},
-         {{78, live}, {79, 2}},
+         {{78, live}, {79, 1}}, // level 2
          1,
          90,
          130,
@@ -789,7 +791,7 @@ TEST_F(SingleSkillTest, OwnRowsReadTheirEntriesAndRace) {
          92,
          NO_TARGET,
          {Skill(92, 1)},
-         {{80, live}, {81, 2}},
+         {{80, live}, {81, 1}}, // level 2
          1,
          190,
          230,
@@ -897,22 +899,23 @@ TEST_F(SingleSkillTest, AttackersEffectsAddTheirBonus) {
         uint32_t flags;
     };
     const int live = static_cast<int>(NOW + 5000);
+    // The entries that name a level hold its index 0..9, as the cast stores it.
     const Row rows[] = {
-        {"Fighter rage at level 3", {{57, live}, {58, 3}}, 0, 0, 128, 20, 0},
-        {"Fighter fury at level 2", {{89, live}, {90, 2}}, 0, 0, 240, 20, 0},
+        {"Fighter rage at level 3", {{57, live}, {58, 2}}, 0, 0, 128, 20, 0},
+        {"Fighter fury at level 2", {{89, live}, {90, 1}}, 0, 0, 240, 20, 0},
         {"class 10 skill 45", {{99, live}, {100, 17}}, 0, 0, 117, 20, 0},
         {"Archer 76: low word of entry 64", {{63, live}, {64, (5 << 16) | 3}}, Skill(27, 1), 0, 103, 20, 0},
         {"Archer 76 not on skill 42", {{63, live}, {64, (5 << 16) | 3}}, Skill(42, 1), 0, 100, 20, 0},
         {"Knight party skill", {{22, live}, {23, 15}}, 0, 0, 115, 20, 0},
         {"Knight 76", {{69, live}, {70, 9}}, 0, 0, 109, 20, 0},
         {"Atalanta 76 ice with a javelin",
-         {{73, live}, {74, 2}},
+         {{73, live}, {74, 1}}, // level 2
          0,
          0x01080000,
          142,
          20,
          0x40000 | (42 << 20)},
-        {"Atalanta 76 with another weapon", {{73, live}, {74, 2}}, 0, 0x01070000, 100, 20, 0},
+        {"Atalanta 76 with another weapon", {{73, live}, {74, 1}}, 0, 0x01070000, 100, 20, 0},
         {"entry 184 holding 161", {{184, 161}, {185, live}, {186, 25}}, 0, 0, 125, 20, 0},
         {"entry 184 holding another code", {{184, 160}, {185, live}, {186, 25}}, 0, 0, 100, 20, 0},
     };
@@ -1173,6 +1176,49 @@ TEST_F(SingleSkillTest, GuardedStepsRaiseThePowerByWeapon) {
         EXPECT_EQ(record.damage, r.d);
         EXPECT_EQ(Get16(message, 40), r.aMin);
         EXPECT_EQ(Get16(message, 42), r.aMax);
+    }
+}
+
+// The running effects read their per-level values at the level the cast stored: each effect cast
+// through the server's own handler, then a plain attack (or the skill that feeds on it), with the
+// rolls at either end. D starts at 100, A 100..150.
+TEST_F(SingleSkillTest, EffectsReadTheLevelTheirCastStored) {
+    struct Row {
+        const char* what;
+        int classCode, number, level;
+        int attackSkill; // 0: a plain attack through the attacker's effects
+        int weapon;
+        int lowD, highD;
+    };
+    const Row rows[] = {
+        {"rage at level 1 adds 20", 1, 75, 1, 0, 0, 120, 120},
+        {"rage at level 10 adds 56", 1, 75, 10, 0, 0, 156, 156},
+        {"fury at level 2 adds 140", 1, 93, 2, 0, 0, 240, 240},
+        {"class 4 stealth at level 3 adds 30 %", 4, 59, 3, 0, 0, 130, 130},
+        {"class 9 stealth at level 1 adds 10 %", 9, 61, 1, 0, 0, 110, 110},
+        {"power raise at level 1 is 30 %", 4, 92, 1, 0, 0, 130, 195},
+        {"ice arrows at level 1 add 40..50", 5, 76, 1, 0, 0x01080000, 140, 150},
+        {"spark at level 1 is 30..40", 2, 76, 1, 76, 0, 30, 40},
+        {"priest 77 at level 1 is 80..120", 8, 77, 1, 77, 0, 80, 120},
+        {"priest 92 at level 1 is 170..210", 8, 92, 1, 92, 0, 170, 210},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const bool high : {false, true}) {
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(r.classCode);
+            Learn(r.number, r.level);
+            sSKILL_USE cast = MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(r.number, r.level), 0, 0);
+            ASSERT_EQ(HandleSkillCast(player, &cast), 1);
+            Drain(client);
+            const Attack attack{
+                r.attackSkill ? Skill(r.attackSkill, r.level) : 0, 100, 150, 50, 80, 20, 0, r.weapon};
+            if (r.attackSkill)
+                EXPECT_EQ(Evaluate(attack), 1);
+            else
+                EXPECT_EQ(Effects(attack), 1);
+            EXPECT_EQ(record.damage, high ? r.highD : r.lowD);
+        }
     }
 }
 

@@ -66,13 +66,13 @@ constexpr int FighterFuryBonus[LEVELS] = {110, 140, 170, 200, 230, 260, 290, 320
 constexpr int AtalantaIcePairs[LEVELS][2] = {{40, 50}, {42, 54}, {44, 58}, {46, 62}, {48, 66},
                                              {50, 70}, {52, 74}, {54, 78}, {56, 82}, {58, 86}};
 
-// The per-level values of the skills whose levels are fixed here, from a level 1..10 an effect
-// entry stores (0 outside).
-int AtLevel(const int (&column)[LEVELS], int level) {
-    return level >= 1 && level <= LEVELS ? column[level - 1] : 0;
+// The per-level values of the skills whose levels are fixed here, at the level index 0..9 that the
+// cast left in its effect entry (0 outside).
+int AtLevel(const int (&column)[LEVELS], int index) {
+    return index >= 0 && index < LEVELS ? column[index] : 0;
 }
-int PairAt(const int (&pairs)[LEVELS][2], int level, int end) {
-    return level >= 1 && level <= LEVELS ? pairs[level - 1][end] : 0;
+int PairAt(const int (&pairs)[LEVELS][2], int index, int end) {
+    return index >= 0 && index < LEVELS ? pairs[index][end] : 0;
 }
 int Seconds91(int index) {
     return 10 + 5 * index;
@@ -595,7 +595,7 @@ int ApplyOwnRow(const Context& c) {
     }
     case 8 * 256 + 77:
         if (!Needs(c, 78)) return 0;
-        d = e[79] >= 1 && e[79] <= LEVELS ? Roll(PriestPair77(e[79] - 1, 0), PriestPair77(e[79] - 1, 1)) : 0;
+        d = e[79] >= 0 && e[79] < LEVELS ? Roll(PriestPair77(e[79], 0), PriestPair77(e[79], 1)) : 0;
         c.SetC(0);
         return 1;
     case 8 * 256 + 91: {
@@ -606,7 +606,7 @@ int ApplyOwnRow(const Context& c) {
     }
     case 8 * 256 + 92:
         if (!Needs(c, 80)) return 0;
-        d = e[81] >= 1 && e[81] <= LEVELS ? Roll(PriestPair92(e[81] - 1, 0), PriestPair92(e[81] - 1, 1)) : 0;
+        d = e[81] >= 0 && e[81] < LEVELS ? Roll(PriestPair92(e[81], 0), PriestPair92(e[81], 1)) : 0;
         c.SetC(0);
         return 1;
     case 9 * 256 + 26:
