@@ -68,6 +68,8 @@ constexpr int AtalantaIcePairs[LEVELS][2] = {{40, 50}, {42, 54}, {44, 58}, {46, 
 
 // The per-level values of the skills whose levels are fixed here, at the level index 0..9 that the
 // cast left in its effect entry (0 outside).
+// Mend: read as a level 1..10, the index the cast stores gave every running effect the value of
+// the level below and nothing at level 1.
 int AtLevel(const int (&column)[LEVELS], int index) {
     return index >= 0 && index < LEVELS ? column[index] : 0;
 }
