@@ -155,6 +155,7 @@ TEST_F(EventSpawnsTest, ABossWaveComesAtTheBossPointWithItsEscorts) {
     request.minion = nullptr;
     ASSERT_EQ(SpawnBossWave(area, &request), 0);
     EXPECT_EQ(request.boss->spawnFlag, 0);
+    EXPECT_EQ(area->nextSpawnIndex, 0) << "the regular spawn starts again at the point the wave took";
 }
 
 TEST_F(EventSpawnsTest, ABossEntryOfTheSpawnSettingsFileComesWithItsEscorts) {
@@ -312,6 +313,16 @@ TEST_F(EventSpawnsTest, CastleEventMonstersComeOnlyNearTheCastlePoints) {
     // Far from every point: nothing.
     EXPECT_EQ(SpawnCastleEventMonsters(p, SpawnPosition{20000 * 256, 0, -20000 * 256}, 4), 1);
     EXPECT_TRUE(Monsters(area).empty());
+    // Exactly 300 units west of the first point (every other point lies further): nothing; a unit
+    // closer, its six.
+    EXPECT_EQ(SpawnCastleEventMonsters(p, SpawnPosition{(34560 - 300) * 256, 0, -25785 * 256}, 4), 1);
+    EXPECT_TRUE(Monsters(area).empty());
+    EXPECT_EQ(SpawnCastleEventMonsters(p, SpawnPosition{(34560 - 299) * 256, 0, -25785 * 256}, 4), 1);
+    EXPECT_EQ(Monsters(area).size(), 6u);
+    for (smUNIT* u : Monsters(area)) {
+        u->ReleaseModels();
+        RemoveAreaMonster(area, u);
+    }
     // Another field: nothing.
     p->nField = 32;
     EXPECT_EQ(SpawnCastleEventMonsters(p, SpawnPosition{34560 * 256, 0, -25785 * 256}, 4), 1);

@@ -80,7 +80,7 @@ TEST_F(LinkedServerTest, AHelloIsAdmittedOnlyFromAnAddressOfTheLists) {
         {"", "127.0.0.1", LINK_KIND_SERVER},
         {"", "127.0.0.0-127.0.0.5", LINK_KIND_SERVER},
         {"", "127.0.0.0/8", LINK_KIND_SERVER},
-        // Neither a text prefix nor an empty list admits: a link grants gold and items and spawns
+        // Mend: neither a text prefix nor an empty list admits: a link grants gold and items and spawns
         // monsters, so an empty list keeping every peer out is the safe form.
         {"", "127.0.0.10", -1},
         {"127.0.0.10", "127.0.0.11", -1},
@@ -192,6 +192,7 @@ TEST_F(LinkedServerTest, APingIsAnsweredWithAPongOfThisServersClock) {
 }
 
 TEST_F(LinkedServerTest, APongMovesTheKeptLatencyOnlyWhenItDiffersByMoreThanThirtySeconds) {
+    testing_support::ScopedManualClock clock{1000000};
     ASSERT_NO_FATAL_FAILURE(Start());
     Client cl;
     ScriptedClient peer = Admitted(&cl);
@@ -200,8 +201,9 @@ TEST_F(LinkedServerTest, APongMovesTheKeptLatencyOnlyWhenItDiffersByMoreThanThir
         int32_t measured;
         bool replaced;
     } cases[] = {
-        {0, 5000, true},     {5000, 25000, false}, {5000, 34000, false},
-        {5000, 40000, true}, {50000, 10000, true},
+        {0, 5000, true},     {5000, 25000, false},  {5000, 34000, false},
+        {5000, 40000, true}, {50000, 10000, true},  {5000, 35000, false},
+        {5000, 35001, true}, {40000, 10000, false}, {40000, 9999, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.measured);
@@ -209,8 +211,7 @@ TEST_F(LinkedServerTest, APongMovesTheKeptLatencyOnlyWhenItDiffersByMoreThanThir
         const int32_t sent = static_cast<int32_t>(GetTickCount() - static_cast<DWORD>(c.measured));
         ASSERT_TRUE(SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_PONG, {0, 0, 0, 0, 0, sent})));
         if (c.replaced) {
-            EXPECT_GE(LinkLinks.latencyMs, c.measured);
-            EXPECT_LT(LinkLinks.latencyMs, c.measured + 10000);
+            EXPECT_EQ(LinkLinks.latencyMs, c.measured);
         } else {
             EXPECT_EQ(LinkLinks.latencyMs, c.kept);
         }

@@ -290,6 +290,7 @@ TEST(RecordThreadTest, OnlyAServerLinkMayStartTheRecordWriter) {
     ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
     OfflinePlayer pl;
     std::vector<uint8_t> request(96);
+    // Mend: a game client cannot have its own made-up records written.
     for (int kind : {LINK_KIND_CLIENT}) {
         pl.p->nLinkKind = kind;
         EXPECT_EQ(StartRecordThread(pl.p.get(), request.data()), 0);
@@ -354,6 +355,7 @@ TEST(AdminLogTest, CommandsAreTracedUpToTheConfiguredLevel) {
     EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 1), 0);
     MessageSettings.traceLevel = 2;
     EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone", 3), 0);
+    // Mend: a line break in a command cannot add a forged line to the log.
     EXPECT_EQ(TraceAdminCommand(pl.p.get(), "/kick someone\r\nforged line", 2), 1);
     SYSTEMTIME t;
     GetLocalTime(&t);

@@ -545,7 +545,8 @@ int TraceAdminCommand(rsPLAYINFO* player, const char* text, int level) {
 
 int WriteAdminLog(rsPLAYINFO* player, const char* text, int level) {
     if (!player || !player->lpsmSock || !text) return 0;
-    // One line each: a line break the command carries would start a line of its own.
+    // Mend: the command text comes from the client; a line break in it would write a forged line of
+    // its own into the administrator log, so control characters become spaces.
     char command[ADMIN_LOG_LINE_SIZE];
     std::snprintf(command, sizeof command, "%s", text);
     for (char* c = command; *c; ++c)
@@ -581,7 +582,8 @@ int CountQueuedRecordJobs() {
 
 int StartRecordThread(rsPLAYINFO* player, const void* request) {
     if (!player || !player->lpsmSock || !request) return 0;
-    // Another game server may hand this server its records; a game client never may.
+    // Mend: another game server may hand this server its records; a game client never may, or it
+    // could have any character record it made up written as its own.
     if (player->nLinkKind == LINK_KIND_CLIENT) return 0;
     static int started = 0; // the window thread's
     if (!started) {

@@ -188,6 +188,8 @@ int AddPotionCount(rsPLAYINFO* player, uint32_t code, int n) {
     const int index = GetPotionCounterIndex(code);
     if (!player || !RecordSettings.potionSetting || index < 0) return 0;
     int32_t& counter = player->StoreState.potionCounts[index];
+    // Mend: the sum is held to the counter's range; a 32-bit sum past it would wrap a huge count
+    // into a negative one (and is undefined).
     const int64_t sum = static_cast<int64_t>(counter) + n;
     const int32_t clamped = sum > INT32_MAX   ? INT32_MAX
                             : sum < INT32_MIN ? INT32_MIN
