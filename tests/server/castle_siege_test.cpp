@@ -480,6 +480,33 @@ TEST_F(CastleSiegeTest, OwnerPotionsStockUpToTheLimitAndGoOnlyIntoTheHall) {
     EXPECT_EQ(CastleSiege.rewardStock, CASTLE_REWARD_STOCK_MAX - 1); // one more in stock, one given
 }
 
+// The hall is an open box: a member standing on one of its edges is outside it, one unit in is
+// inside.
+TEST_F(CastleSiegeTest, ThePotionsHallIsOpenAtEachOfItsEdges) {
+    Client cl;
+    rsPLAYINFO* p = CastlePlayer(&cl, 23, OWNER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    struct Case {
+        int x, z;
+        bool given;
+    } cases[] = {
+        {37040, -30200, false}, {37041, -30200, true}, {37158, -30200, false}, {37157, -30200, true},
+        {37100, -30286, false}, {37100, -30285, true}, {37100, -30102, false}, {37100, -30103, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.z);
+        p->x = c.x * 256;
+        p->z = c.z * 256;
+        CastleSiege.rewardStock = 10;
+        CastleSiege.nextStockTime = dwServerTick + CASTLE_STOCK_MS;
+        CastleSiege.nextHandoutTime = dwServerTick;
+        EXPECT_EQ(GiveCastleOwnerRewards(), c.given ? 1 : 0);
+        EXPECT_EQ(CastleSiege.rewardStock, c.given ? 9 : 10);
+        Drain(cl);
+    }
+}
+
 TEST_F(CastleSiegeTest, TheTaxQueryIsAnsweredOnlyWhenTheTaxDiffers) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 31, 0);

@@ -243,6 +243,49 @@ TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGr
     EXPECT_GT(made, 0);
 }
 
+// The chance is the grade's plus the booster's: a roll of 1..100 equal to it still makes the next
+// grade, one above it fails.
+TEST_F(ItemProcessingTest, TheGradeAndTheBoosterSetTheChanceTheRollMustNotExceed) {
+    struct Case {
+        uint32_t stone, booster;
+        int chance;
+    } cases[] = {
+        {0x03130100, 0, 30},          {0x03130400, 0, 30},          {0x03130D00, 0, 30},
+        {0x03130200, 0, 12},          {0x03130B00, 0, 12},          {0x03130E00, 0, 12},
+        {0x03130300, 0, 4},           {0x03130900, 0, 4},           {0x03130F00, 0, 4},
+        {0x03130300, 0x03070100, 11}, {0x03130300, 0x03070200, 6},  {0x03130300, 0x03070400, 9},
+        {0x03130300, 0x03070500, 14}, {0x03130100, 0x03070500, 40},
+    };
+    // A seed whose first roll, as the compound makes it (rand() % 100 + 1), is `roll`.
+    auto seedRolling = [](int roll) {
+        testing_support::ScopedRandState keep;
+        for (unsigned seed = 1; seed < 100000; ++seed) {
+            win_srand(seed);
+            if (win_rand() % 100 + 1 == roll) return seed;
+        }
+        return 0u;
+    };
+    for (const Case& c : cases) {
+        for (const int roll : {c.chance, c.chance + 1}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "stone 0x" << c.stone << " booster 0x" << c.booster
+                                            << std::dec << " roll " << roll);
+            player->nMoney = RICH;
+            Hold(c.stone, 1);
+            Hold(c.stone, 2);
+            if (c.booster) Hold(c.booster, 3);
+            const sCOMPOUND_MESSAGE m = Compound(0, c.stone, c.stone, c.booster);
+            const unsigned seed = seedRolling(roll);
+            ASSERT_NE(seed, 0u);
+            win_srand(seed);
+            ASSERT_EQ(HandleCompoundRequest(player, &m), 1);
+            EXPECT_EQ(LastCompoundResult(), roll <= c.chance ? COMPOUND_DONE : COMPOUND_ROLL_FAILED);
+            EXPECT_EQ(Holds(c.stone, 1), roll > c.chance)
+                << "the stone to upgrade stays only on a failed roll";
+            RemoveTrackedItem(player, c.stone, 1, 2);
+        }
+    }
+}
+
 TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
     struct Case {
         uint32_t stone, product;

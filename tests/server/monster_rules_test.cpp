@@ -676,6 +676,33 @@ TEST_F(MonsterRulesTest, AClansUnitsNearItsPlayerHealByTheFirstThree) {
     }
 }
 
+// The heal is a quarter of the player's level shared by the units taken, and never below 1.
+TEST_F(MonsterRulesTest, AClansHealIsAQuarterOfTheLevelSharedAndAtLeastOne) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, 506);
+    p->nClanCode = 9;
+    const struct {
+        int level, units, heal;
+    } cases[] = {{4, 3, 1}, {2, 1, 1}, {12, 3, 1}, {40, 1, 10}, {40, 3, 3}, {47, 2, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.units << " units");
+        p->CharInfo.level = c.level;
+        std::vector<smUNIT*> us;
+        for (int i = 0; i < c.units; ++i) {
+            smUNIT* m = Monster(0x1000, 10 * i, 0);
+            m->smCharInfo.clanCode = 9;
+            m->smCharInfo.lifeMax = 500;
+            m->smCharInfo.life = 100;
+            us.push_back(m);
+        }
+        HealClanUnits(p);
+        for (smUNIT* m : us) {
+            EXPECT_EQ(m->smCharInfo.life, 100 + c.heal);
+            m->smCharInfo.clanCode = 0; // out of the next case
+        }
+    }
+}
+
 TEST_F(MonsterRulesTest, TheOwnerIsToldTheMonstersEventValuesOrTheKindAndId) {
     Client cl;
     rsPLAYINFO* p = Player(cl, 506);

@@ -292,10 +292,9 @@ TEST_F(QuestTest, RankQuestExperienceIsGivenOnce) {
         int32_t finished;
         int changedFlag;
     } cases[] = {
-        {262, 2, QUEST_262_EXPERIENCE, 262, 0},
-        {265, 11, QUEST_262_EXPERIENCE, 265, 0},
-        {256, 2, QUEST_256_EXPERIENCE, 256, 1},
-        {257, 5, QUEST_256_EXPERIENCE, 257, 1},
+        {262, 2, QUEST_262_EXPERIENCE, 262, 0},  {265, 11, QUEST_262_EXPERIENCE, 265, 0},
+        {256, 2, QUEST_256_EXPERIENCE, 256, 1},  {257, 5, QUEST_256_EXPERIENCE, 257, 1},
+        {259, 11, QUEST_256_EXPERIENCE, 259, 1}, {267, 17, QUEST_262_EXPERIENCE, 267, 0},
     };
     int64_t total = 0;
     for (const auto& c : cases) {
@@ -400,6 +399,29 @@ TEST_F(QuestTest, TheSummonedQuestMonsterIsOneAtATimeToo) {
     spirit->smCharInfo.life = 0;
     Command(41, 99);
     EXPECT_EQ(UnitsNamed("C-Stone"), 1);
+}
+
+// The steps of the two chains that only mark the way answer without a reward, naming the quest
+// the step reaches (the last step of the second chain keeps the client's).
+TEST_F(QuestTest, TheChainsMarkerStepsAnswerTheQuestTheyReach) {
+    const struct {
+        int quest, step;
+        int32_t reached;
+    } cases[] = {
+        {256, 8, 258}, {256, 14, 260}, {256, 17, 261}, {262, 5, 263},
+        {262, 8, 264}, {262, 14, 266}, {262, 20, 268}, {262, 23, 777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quest " << c.quest << " step " << c.step);
+        Command(c.quest, c.step, 0, 777);
+        const std::vector<Message> answers = Got(MSG_GAME_COMMAND);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(WordAt(answers[0], 8), c.step);
+        EXPECT_EQ(WordAt(answers[0], 12), 0);
+        EXPECT_EQ(WordAt(answers[0], 16), MakeQuestAnswerCheck(c.step, 0));
+        EXPECT_EQ(WordAt(answers[0], 20), c.reached);
+    }
+    EXPECT_EQ(player->nExp64, 0);
 }
 
 TEST_F(QuestTest, TheOrbLooksForAnEvilSpiritAndTheFoodForAStone) {

@@ -125,8 +125,8 @@ void GiveTimes(rsPLAYINFO* player, uint32_t code, int count) {
         GiveItemByCode(player, code);
 }
 
-// The items a step hands out as often as the client asks, which can never be more than the full
-// set the step before it gave.
+// Mend: steps 6 and 10 made as many items as the client's +16 asked, without a bound; a request
+// never makes more than the full set the step before it gave.
 int CappedCount(int32_t asked, int cap) {
     if (asked < 0) return 0;
     return asked < cap ? asked : cap;
@@ -260,7 +260,9 @@ void Quest41(rsPLAYINFO* player, int32_t* m) {
     case 7: {
         if (Level(player) <= 102) return;
         if (step == 7 && !IsQuestInRing(player, 41)) return;
-        // The ring is keyed by the quest the step finishes (41, then 42), whatever the client sent.
+        // Mend: the ring was searched for the +20 the client sent, so a client that named a new value
+        // each time was paid the reward again and again; it is keyed by the quest the step finishes
+        // (41, then 42).
         if (!Validated(player, m, step == 3 ? 41 : 42)) return;
         GrantWithText(player, step, QUEST_41_EXPERIENCE, 41, true);
         return;
