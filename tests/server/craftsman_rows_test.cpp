@@ -369,6 +369,60 @@ TEST_F(CraftsmanRowsTest, AnItemTheAgingWindowRefusesIsRefusedWithNothingTaken) 
     }
 }
 
+// An aging that passes gives the axe its level and nothing of its values; one that fails after its
+// maturing takes the level back and leaves the values the axe had, as a loss of values it never gained
+// would lower it below what it ever was.
+TEST_F(CraftsmanRowsTest, AnAxeAgedUpThenFailedKeepsTheValuesItHad) {
+    sITEMINFO axe = Item(AXE, 1400, 7);
+    axe.attackMin = 20;
+    axe.attackMax = 30;
+    axe.attackRating = 100;
+    axe.maxDurability = 80;
+    axe.durability = 70;
+    axe.checksum = GetItemChecksum(&axe, axe.serial);
+    Give({axe});
+    // The plans of levels 7 and 8: twelve stones of kinds 3..8, eleven of kinds 4..9.
+    struct Step {
+        const char* what;
+        int firstKind, stones;
+        std::vector<int> rolls;
+        int32_t result;
+        int level;
+    } steps[] = {{"a pass", 3, 12, {100, 0, 100}, 3, 8},
+                 {"a failure one level down", 4, 11, {19, 69, 0}, 1, 7}};
+    int32_t serial = 1400;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < step.stones; ++i)
+            stones.push_back(Item(Sheltom(step.firstKind + i / 2), ++serial));
+        Give(stones);
+        ScriptedRolls = step.rolls;
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(Record(MSG_ITEM_PROCESS, axe, stones, 0), &answer));
+        ASSERT_EQ(answer.result, step.result);
+        const sITEMINFO& aged = answer.item.info;
+        EXPECT_EQ(aged.agingLevel, step.level);
+        EXPECT_EQ(aged.attackMin, 20);
+        EXPECT_EQ(aged.attackMax, 30);
+        EXPECT_EQ(aged.attackRating, 100);
+        EXPECT_EQ(aged.maxDurability, 80);
+        EXPECT_EQ(aged.durability, 70);
+        ASSERT_TRUE(Holds(aged));
+        axe = aged;
+        // The axe matures in use until its count is full, then the client hands it in.
+        axe.maturingCount = axe.maturingMax;
+        const sITEM_MESSAGE submit = MakeItemMessage(MSG_ITEM_SUBMIT, axe, 0, 0, 0);
+        const auto* at = reinterpret_cast<const BYTE*>(&submit);
+        ASSERT_TRUE(SendHandled(*client, Message(at, at + sizeof submit)));
+        Drain(cl);
+        axe.maturingState = axe.maturingCount = axe.maturingMax = 0;
+    }
+}
+
 // The mix and the aging are paid with the castle's tax, as the client's windows pay them: the
 // player's gold goes down by what his client takes, and the tax goes to the treasury.
 TEST_F(CraftsmanRowsTest, TheCastlesTaxOnAMixOrAnAgingIsTheTreasurys) {
