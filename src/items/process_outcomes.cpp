@@ -545,6 +545,24 @@ int EvaluateMix(sITEM_PROCESS_RECORD* request) {
     return FailRequest(request);
 }
 
+namespace {
+
+// The values the step-down's family steps change, put back as the item had them.
+void KeepAgedValues(sITEMINFO* info, const sITEMINFO& before) {
+    info->attackMin = before.attackMin;
+    info->attackMax = before.attackMax;
+    info->attackRating = before.attackRating;
+    info->critical = before.critical;
+    info->blockRate = before.blockRate;
+    info->absorb = before.absorb;
+    info->defence = before.defence;
+    info->addMana = before.addMana;
+    info->maxDurability = before.maxDurability;
+    info->durability = before.durability;
+}
+
+} // namespace
+
 int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
     if (!request) return 0;
     sITEMINFO& info = request->item.info;
@@ -587,8 +605,15 @@ int EvaluateAging(sITEM_PROCESS_RECORD* request, int mode) {
         info.agingLevel = static_cast<int16_t>(info.agingLevel + 1);
         AgeItemStatNone(&info);
     }
-    if (outcome == AGING_DOWN_1 || outcome == AGING_DOWN_2)
+    if (outcome == AGING_DOWN_1 || outcome == AGING_DOWN_2) {
+        // Mend: a rise leaves the item's values as they were, so the step-down's family steps took
+        // attack, accuracy, defence and the rest below anything the item ever had: each failed
+        // aging lowered the item for good. The levels, the maturing words and the level
+        // requirement step down; the values stay those it had.
+        const sITEMINFO before = info;
         AgeItemDown(&info, outcome == AGING_DOWN_1 ? 1 : 2);
+        KeepAgedValues(&info, before);
+    }
     info.maturingMax = static_cast<int16_t>(MaturingMaxFor(info.code, info.agingLevel));
     if (outcome == AGING_DOWN_1 || outcome == AGING_DOWN_2)
         info.maturingCount = static_cast<int16_t>(info.maturingMax / 2);

@@ -16,6 +16,8 @@ constexpr int CLAN_EVENT_INVITE = 1, CLAN_EVENT_ACCEPT = 2;
 // this many bytes; the message is the entries plus NAME_LIST_OVERHEAD.
 constexpr int NAME_LIST_AREA = 2048;
 constexpr int NAME_LIST_OVERHEAD = 48;
+// The most names a clan's member list carries: one for each member a clan holds.
+constexpr int CLAN_MEMBER_NOTICE_NAMES = 100;
 
 constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CLAN_EVENT_ACCOUNT_SIZE = 32;

@@ -6,13 +6,18 @@
 #include <cstring>
 
 int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int* count, int* end) {
+    return UnpackNameListUpTo(message, size, output, NAME_LIST_MAX, count, end);
+}
+
+int UnpackNameListUpTo(const void* message, int size, sNAME_LIST_ENTRY* output, int most, int* count,
+                       int* end) {
     if (count) *count = 0;
     if (end) *end = NAME_LIST_ENTRIES_OFFSET;
     if (!message || !output || size < NAME_LIST_ENTRIES_OFFSET) return 0;
     const BYTE* m = static_cast<const BYTE*>(message);
     int32_t n;
     std::memcpy(&n, m + NAME_LIST_COUNT_OFFSET, 4);
-    if (n < 0 || n > NAME_LIST_MAX) return 0;
+    if (n < 0 || n > most) return 0;
     int pos = NAME_LIST_ENTRIES_OFFSET;
     for (int i = 0; i < n; ++i) {
         // Each entry is an id and at least the name's terminating zero; a name whose zero lies

@@ -18,3 +18,6 @@ static_assert(sizeof(sNAME_LIST_ENTRY) == 36);
 // entry, *count 0) for a negative count, more than 63 entries, or an entry that runs past the
 // message.
 int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int* count, int* end);
+// The same for a list whose message holds up to most entries (output holds most records).
+int UnpackNameListUpTo(const void* message, int size, sNAME_LIST_ENTRY* output, int most, int* count,
+                       int* end);

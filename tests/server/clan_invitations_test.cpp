@@ -3,6 +3,7 @@
 // name and account of the one who accepts.
 #include "server/players/clan_invitations.h"
 
+#include "clan/clan_record.h"
 #include "messages/skill_requests.h"
 #include "protocol/clan_messages.h"
 #include "server/players/server_messages.h"
@@ -108,6 +109,31 @@ TEST_F(ClanInvitationsTest, AMemberListTellsTheNamedMembersOnly) {
         const std::vector<Message> got = WithCode(Got(c.player), MSG_CLAN_REFRESH);
         ASSERT_EQ(got.size(), c.told) << c.player;
         if (c.told) EXPECT_EQ(WordOf(got[0], 8), 11);
+    }
+}
+
+// A clan's member list as long as a clan holds is read whole: the member named last is told, as
+// the client's builder packs the names; a list longer than any clan's is not read.
+TEST_F(ClanInvitationsTest, AMemberListOfAWholeClanReachesItsLastMember) {
+    static_assert(CLAN_MEMBER_MAX == CLAN_MEMBER_NOTICE_NAMES);
+    struct Case {
+        int names;
+        size_t told;
+    } cases[] = {{63, 1}, {64, 1}, {CLAN_MEMBER_MAX, 1}, {CLAN_MEMBER_MAX + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        std::vector<char> rows(static_cast<size_t>(c.names) * NAME_LIST_ROW, 0);
+        for (int i = 0; i + 1 < c.names; ++i)
+            std::snprintf(&rows[static_cast<size_t>(i) * NAME_LIST_ROW], NAME_LIST_ROW, "Member%d", i);
+        std::snprintf(&rows[static_cast<size_t>(c.names - 1) * NAME_LIST_ROW], NAME_LIST_ROW, "Hero12");
+        BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA];
+        const int size = BuildNameList(m, MSG_CLAN_REFRESH, 0, 0, rows.data(), c.names);
+        ASSERT_EQ(WordOf(Message(m, m + size), 24), c.names) << "the builder packed every name";
+        SendFrom(0, Message(m, m + size));
+        const std::vector<Message> got = WithCode(Got(1), MSG_CLAN_REFRESH);
+        ASSERT_EQ(got.size(), c.told);
+        if (c.told) EXPECT_EQ(WordOf(got[0], 8), 11);
+        DrainAll();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "items/item_process_record.h"
 #include "items/process_outcomes.h"
 #include "protocol/item_processing_messages.h"
+#include "protocol/item_throw_messages.h"
 #include "messages/attack_messages.h"
 #include "server/rules/castle_money.h"
 #include "server/rules/castle_siege.h"
@@ -299,6 +300,126 @@ TEST_F(CraftsmanRowsTest, AnAgingReadsTheItemAsTheServerKeptIt) {
         ASSERT_TRUE(Request(Record(MSG_ITEM_PROCESS, sent, stones, 0), &answer));
         EXPECT_EQ(answer.result, c.result);
         if (c.result) EXPECT_EQ(answer.item.info.agingLevel, c.keptLevel + 1);
+    }
+}
+
+// An item the aging window refuses is refused by the server too, read from the block the server
+// keeps: a unique item, one still maturing from its last aging (whatever the client calls it), a
+// gift and one of special kind 3. The refusal is a failure that takes neither the item, its
+// stones nor the fee. An item whose maturing the server ended is aged.
+TEST_F(CraftsmanRowsTest, AnItemTheAgingWindowRefusesIsRefusedWithNothingTaken) {
+    struct Case {
+        const char* what;
+        std::function<void(sITEMINFO&)> kept; // the axe as the server gave it
+        std::function<void(sITEMINFO&)> sent; // as the client's record states it
+        bool submitted;                       // its maturing ended by a submit first
+        bool aged;
+    };
+    auto same = [](sITEMINFO&) {};
+    auto maturing = [](sITEMINFO& i) {
+        i.specialKind = 2;
+        i.maturingState = 1;
+        i.maturingMax = 30;
+        i.maturingCount = 30;
+    };
+    const Case cases[] = {
+        {"an agable axe", same, same, false, true},
+        {"a unique axe", [](sITEMINFO& i) { i.unique = 1; }, same, false, false},
+        {"a maturing axe", maturing, same, false, false},
+        {"a maturing axe called done", maturing, [](sITEMINFO& i) { i.maturingState = 0; }, false, false},
+        {"a gift", [](sITEMINFO& i) { i.originMark = 2; }, same, false, false},
+        {"an axe of special kind 3", [](sITEMINFO& i) { i.specialKind = 3; }, same, false, false},
+        {"an axe whose maturing ended", maturing, same, true, true},
+    };
+    constexpr int kLevel = 8;
+    int32_t serial = 1200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        sITEMINFO axe = Item(AXE, ++serial, kLevel);
+        c.kept(axe);
+        axe.checksum = GetItemChecksum(&axe, axe.serial);
+        Give({axe});
+        if (c.submitted) {
+            const sITEM_MESSAGE submit = MakeItemMessage(MSG_ITEM_SUBMIT, axe, 0, 0, 0);
+            const auto* at = reinterpret_cast<const BYTE*>(&submit);
+            ASSERT_TRUE(SendHandled(*client, Message(at, at + sizeof submit)));
+            Drain(cl);
+            axe.maturingState = axe.maturingCount = axe.maturingMax = 0;
+        }
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < 11; ++i)
+            stones.push_back(Item(Sheltom(4 + i / 2), ++serial));
+        Give(stones);
+        sITEMINFO sent = axe;
+        c.sent(sent);
+        ASSERT_TRUE(VerifyItemChecksum(&sent));
+        ScriptedRolls = {20, 0, 100};
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(Record(MSG_ITEM_PROCESS, sent, stones, 0), &answer));
+        EXPECT_EQ(answer.result, c.aged ? 3 : 0);
+        EXPECT_EQ(p->nMoney, c.aged ? 10000 - AgingFeeOf(kLevel, kAxePrice) : 10000);
+        EXPECT_EQ(Holds(axe), !c.aged);
+        for (const sITEMINFO& stone : stones)
+            EXPECT_EQ(Holds(stone), !c.aged);
+        if (c.aged) EXPECT_EQ(answer.item.info.agingLevel, kLevel + 1);
+    }
+}
+
+// An aging that passes gives the axe its level and nothing of its values; one that fails after its
+// maturing takes the level back and leaves the values the axe had, as a loss of values it never gained
+// would lower it below what it ever was.
+TEST_F(CraftsmanRowsTest, AnAxeAgedUpThenFailedKeepsTheValuesItHad) {
+    sITEMINFO axe = Item(AXE, 1400, 7);
+    axe.attackMin = 20;
+    axe.attackMax = 30;
+    axe.attackRating = 100;
+    axe.maxDurability = 80;
+    axe.durability = 70;
+    axe.checksum = GetItemChecksum(&axe, axe.serial);
+    Give({axe});
+    // The plans of levels 7 and 8: twelve stones of kinds 3..8, eleven of kinds 4..9.
+    struct Step {
+        const char* what;
+        int firstKind, stones;
+        std::vector<int> rolls;
+        int32_t result;
+        int level;
+    } steps[] = {{"a pass", 3, 12, {100, 0, 100}, 3, 8},
+                 {"a failure one level down", 4, 11, {19, 69, 0}, 1, 7}};
+    int32_t serial = 1400;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < step.stones; ++i)
+            stones.push_back(Item(Sheltom(step.firstKind + i / 2), ++serial));
+        Give(stones);
+        ScriptedRolls = step.rolls;
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(Record(MSG_ITEM_PROCESS, axe, stones, 0), &answer));
+        ASSERT_EQ(answer.result, step.result);
+        const sITEMINFO& aged = answer.item.info;
+        EXPECT_EQ(aged.agingLevel, step.level);
+        EXPECT_EQ(aged.attackMin, 20);
+        EXPECT_EQ(aged.attackMax, 30);
+        EXPECT_EQ(aged.attackRating, 100);
+        EXPECT_EQ(aged.maxDurability, 80);
+        EXPECT_EQ(aged.durability, 70);
+        ASSERT_TRUE(Holds(aged));
+        axe = aged;
+        // The axe matures in use until its count is full, then the client hands it in.
+        axe.maturingCount = axe.maturingMax;
+        const sITEM_MESSAGE submit = MakeItemMessage(MSG_ITEM_SUBMIT, axe, 0, 0, 0);
+        const auto* at = reinterpret_cast<const BYTE*>(&submit);
+        ASSERT_TRUE(SendHandled(*client, Message(at, at + sizeof submit)));
+        Drain(cl);
+        axe.maturingState = axe.maturingCount = axe.maturingMax = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 // over each case the item is nowhere twice and the gold of the two players and the ground adds up.
 #include "combat_fixture.h"
 
+#include "items/item_use.h"
 #include "messages/unit_finders.h"
 #include "net/protocol.h"
 #include "protocol/item_throw_messages.h"
@@ -511,6 +512,50 @@ TEST_F(ItemThrowTest, AUsedOrbOrPremiumItemKeepsItsTimeInTheRecord) {
         EXPECT_EQ(end, c.seconds ? dwServerClock + c.seconds : 0);
         EXPECT_EQ(game.timedItemGrade, c.grade);
         EXPECT_EQ(game.extraWarehousePage, c.page);
+    }
+}
+
+// The festival gift and the premium tickets a right click uses up: the client writes its use mark
+// into the count word and throws the item. The server takes it from the player's copy and lands
+// nothing, where a landed one would be picked up again; the same item thrown with its own count
+// is a plain throw and lands.
+TEST_F(ItemThrowTest, AnItemARightClickUsedUpLeavesNothingOnTheGround) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count; // the count word the throw carries
+        bool lands;
+    };
+    const Case cases[] = {
+        {"the festival gift used", 0x08013800, USE_MARKER_PLAIN, false},
+        {"the first premium ticket used", 0x080F0600, USE_MARKER_PREMIUM, false},
+        {"the second premium ticket used", 0x080F0700, USE_MARKER_PREMIUM, false},
+        {"the festival gift thrown", 0x08013800, 1, true},
+        {"a premium ticket thrown", 0x080F0600, 1, true},
+    };
+    int32_t serial = 1300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sITEMINFO held = Item(c.code, ++serial, 1);
+        TrackGivenItem(p, &held);
+        // The use writes its mark over the count; the checksum stays the one the server signed.
+        sITEMINFO item = held;
+        item.count = c.count;
+        const sITEM_THROW_NOTICE notice = Notice(item);
+        ASSERT_TRUE(Send(*thrower, notice));
+        const std::vector<Message> answers = Drain(pc);
+        ASSERT_EQ(answers.size(), 1u);
+        sITEM_THROW_NOTICE answer;
+        ASSERT_TRUE(ReadMessage(answers[0].data(), static_cast<int>(answers[0].size()), &answer));
+        ASSERT_EQ(answer.code, item.code);
+        ASSERT_TRUE(Send(*thrower, Throw(item, answer)));
+        EXPECT_EQ(FindCarriedItem(p, item.code, item.serial, item.checksum), -1);
+        ASSERT_EQ(Ground().size(), c.lands ? 1u : 0u);
+        EXPECT_EQ(Copies(item), c.lands ? 1 : 0);
+        for (GroundItemSlot* s : Ground())
+            s->inUse = 0;
+        Drain(pc);
+        Drain(qc);
     }
 }
 

@@ -234,8 +234,9 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
 // the count at +24, at most 63 entries) found by both id and name: the players reached, 0 for a
 // list that does not lie whole within its bytes.
 int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size);
-// The same signal for a list a client packed: each player in the game named by his name and its
-// hash (not the sender). The players told, -1 for a list that does not unpack.
+// The same signal for a list a client packed (a clan's member list, up to
+// CLAN_MEMBER_NOTICE_NAMES entries): each player in the game named by his name and its hash (not
+// the sender). The players told, -1 for a list that does not unpack.
 int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size);
 // A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
 // ended within its field.

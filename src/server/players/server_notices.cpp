@@ -9,6 +9,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
+#include "protocol/clan_messages.h"
 #include "protocol/item_notices.h"
 #include "protocol/login_messages.h"
 #include "protocol/relay_messages.h"
@@ -408,9 +409,12 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
 
 int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
     if (!sender || !list) return -1;
-    sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
+    // Mend: the client's member list names up to a clan's 100 members, where the server's name
+    // lists hold 63: a clan of more than 63 members was refused whole and none of them was told to
+    // read the clan again. This list is read to the client's bound.
+    sNAME_LIST_ENTRY entries[CLAN_MEMBER_NOTICE_NAMES];
     int count = 0;
-    if (!UnpackNameList(list, size, entries, &count, nullptr)) return -1;
+    if (!UnpackNameListUpTo(list, size, entries, CLAN_MEMBER_NOTICE_NAMES, &count, nullptr)) return -1;
     const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_CLAN_REFRESH),
                                         sender->dwSerial};
     int sent = 0;

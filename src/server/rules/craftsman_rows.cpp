@@ -63,6 +63,17 @@ bool AddWorkedItem(const rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, Proce
     return true;
 }
 
+// Mend: the aging window refuses a unique item, one still maturing from its last aging, a gift
+// and an item of special kind 3, but the server's rules did not, so a client that skipped its own
+// check aged a maturing item and restarted its maturing. The server refuses them on its own copy,
+// before anything is taken.
+bool RefusedByAgingWindow(const sITEMINFO& item) {
+    constexpr int16_t MATURING = 1, GIFT_MARK = 2;
+    constexpr int32_t NEVER_AGED_KIND = 3;
+    return item.unique != 0 || item.maturingState == MATURING || item.originMark == GIFT_MARK ||
+           item.specialKind == NEVER_AGED_KIND;
+}
+
 bool AddMaterials(const rsPLAYINFO* player, const sITEM_PROCESS_RECORD& record, ProcessedItems* named) {
     for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
         if (record.codes[i] && !named->Add(player, {record.codes[i], record.serials[i], record.checksums[i]}))
@@ -279,6 +290,8 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
     if (!AddWorkedItem(player, record, &named) || !AddMaterials(player, *record, &named) ||
         !AddCharms(player, *record, &named))
         return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NOT_HELD);
+    if (RefusedByAgingWindow(record->item.info))
+        return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_WRONG_ITEMS);
     // The fee is the server's, from the signed block: the price word the client wrote is not read.
     const int64_t fee = AgingFeeOf(record->item.info.agingLevel, record->item.info.price);
     if (!CanPayFee(player, WithCastleTax(fee)))

@@ -5,6 +5,7 @@
 #include "net/message_reader.h"
 #include "protocol/item_throw_messages.h"
 #include "server/core/player_info.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/processed_items.h"
 #include "world/item_serial.h"
@@ -28,6 +29,16 @@ int TakeItemSubmit(rsPLAYINFO* player, const MessageReader& m) {
     if (!FinishMaturing(player, message.info, &done)) {
         RefuseProcess(player, "item submitted", PROCESS_NOT_HELD);
         done = sITEMINFO{};
+    } else {
+        // The block the server keeps of the item ends its maturing too: the aging reads that
+        // block, and refuses an item it holds for still maturing.
+        sITEMINFO known;
+        if (FindKnownItemBlock(player, done.code, done.serial, done.checksum, &known)) {
+            known.maturingState = 0;
+            known.maturingCount = 0;
+            known.maturingMax = 0;
+            KeepGivenBlock(player, &known);
+        }
     }
     const sITEM_MESSAGE answer = MakeItemMessage(MSG_ITEM_SUBMIT, done, 0, 0, 0);
     if (player->lpsmSock) player->lpsmSock->Send(&answer, ITEM_MESSAGE_SIZE, 1);

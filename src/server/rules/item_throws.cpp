@@ -36,6 +36,25 @@ bool IsThrownPotion(uint32_t code) {
     return (code >> 24) == THROWN_POTION_FAMILY;
 }
 
+// The festival gift and the two premium tickets a right click uses up, with the count word the
+// client's use writes into them.
+constexpr uint32_t FESTIVAL_GIFT_CODE = 0x08013800;
+constexpr uint32_t PREMIUM_TICKET_CODES[] = {0x080F0600, 0x080F0700};
+constexpr int PLAIN_USED_MARK = 100, PREMIUM_USED_MARK = 300;
+
+// Mend: the client uses up the festival gift (marked 100) and the premium tickets (marked 300) by
+// throwing them as it throws every item it uses, but the shared used marks know neither family,
+// so their throw landed on the ground where the player could pick the used item up again: a
+// second item made from one. The server takes them as used as well; the client still sends their
+// throw as a plain one.
+bool IsUsedUpByThrow(const sITEMINFO& item) {
+    if (IsUsedByThrow(item)) return true;
+    if (item.code == FESTIVAL_GIFT_CODE) return item.count == PLAIN_USED_MARK;
+    for (uint32_t ticket : PREMIUM_TICKET_CODES)
+        if (item.code == ticket) return item.count == PREMIUM_USED_MARK;
+    return false;
+}
+
 // The throw a player's answered notice announced, until it comes.
 struct WaitingThrow {
     int32_t serial; // the player's serial, 0: nothing waits
@@ -297,7 +316,7 @@ eITEM_THROW_RESULT TakeThrow(rsPLAYINFO* player, const void* message, int size, 
     }
     // A used item took its effect: nothing lands, its time runs. Gold the player dropped lands as
     // any gold does.
-    if (!gold && IsUsedByThrow(m.info)) {
+    if (!gold && IsUsedUpByThrow(m.info)) {
         KeepUsedItemTime(player, item.code);
         if (item.code == REMOTE_SHOP_TICKET_CODE) OpenRemoteShop(player);
         return THROW_USED_UP;
