@@ -65,9 +65,9 @@ class ShopDrawTest : public ItemsTest {
     sITEM& Show(int slot, uint32_t code, int x, int y) {
         const int row = FindItemTableIndex(code);
         const sITEM& def = ItemDefTable[row];
-        game.dir().write(
-            ShopIconPath("image/dovarada/items/" + std::string(def.imageFolder) + "/it" + def.shortCode + ".bmp"),
-            image_files::SolidBmp(def.pixelWidth, def.pixelHeight, 0x336699));
+        game.dir().write(ShopIconPath("image/dovarada/items/" + std::string(def.imageFolder) + "/it" +
+                                      def.shortCode + ".bmp"),
+                         image_files::SolidBmp(def.pixelWidth, def.pixelHeight, 0x336699));
         sITEM& item = ShopWindow::shown[slot];
         item = Make(code, 300 + slot);
         item.x = x;
@@ -103,8 +103,8 @@ class ShopDrawTest : public ItemsTest {
 TEST_F(ShopDrawTest, TheHoveredItemsCellsTheUnusableBoxAndEveryIconAtItsPlace) {
     WindowSlideOffsets[2].offset = SHOP_SLIDE_FULL; // the shop (window 2) slid fully in
     const int left = ShopLeft();
-    const sITEM& axe = Show(0, AXE, 21, 86);      // 44 x 88, hovered
-    sITEM& rune = Show(1, RUNE, 65, 86);          // 22 x 22, beyond the player's level
+    const sITEM& axe = Show(0, AXE, 21, 86);       // 44 x 88, hovered
+    sITEM& rune = Show(1, RUNE, 65, 86);           // 22 x 22, beyond the player's level
     const sITEM& shield = Show(2, SHIELD, 87, 86); // 44 x 66
     rune.info.reqLevel = 200;
     FrameMouseX = left + axe.x + 10;
