@@ -17,6 +17,7 @@
 #include "engine/engine_math.h"
 #include "imm.h"
 #include "win32_file.h"
+#include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/link_hooks.h"
@@ -117,6 +118,8 @@ int CheckQuitRequest() {
         }
         // The warehouse is closed, not only its bag put back: a save is refused while it is open.
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
+        // An item whose sale question is still open is the player's as much as the held one.
+        ReturnItemAwaitingSale();
         ReturnHeldItemAtExit();
         SaveGame();
         // Mend: the server holds a player whose link closed for its return, his character still

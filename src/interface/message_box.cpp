@@ -127,7 +127,7 @@ void DeclineConfirm(int kind) {
         ReturnChatField();
         break;
     case 13:
-        ReturnHeldItemToInventory(0);
+        ReturnItemAwaitingSale();
         ConfirmBoxes[13].callerText[0] = 0;
         break;
     case 33:

@@ -333,7 +333,7 @@ void RunConfirmAction(int kind) {
         MessageBoxWindow::OpenStarBox();
         break;
     case 13:
-        SellItemToShop(&HeldItem, 1);
+        SellItemAwaitingAnswer();
         break;
     case 14:
         StartQuest(4, 1, 0);

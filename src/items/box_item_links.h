@@ -41,9 +41,17 @@ int CheckGoldLimit(int amount);
 // may be carried) for a tier the rule does not know.
 int64_t GoldCapFor(int level, int classTier);
 
-// Puts the held item back into the inventory (mode as InventoryWindow::AddItem takes it): 1
-// when it went in, or nothing was held.
-int ReturnHeldItemToInventory(int mode);
+// The item dropped over the NPC shop's sale area whose sale asks first: off the mouse while the
+// sale question waits for its answer.
+extern sITEM SaleAwaitingAnswer;
+// The sale question's yes: the waiting item is sold (SellItemToShop, count 1); one the sale did
+// not take goes back as a no puts it. 1.
+int SellItemAwaitingAnswer();
+// The sale question's no: the waiting item goes back into the inventory (AddItem, mode 0), or
+// onto the empty mouse when the bag has no room for it. 1 when nothing waits any more.
+int ReturnItemAwaitingSale();
+// Each step: a waiting item whose question is no longer open goes back as a no puts it.
+void SettleItemAwaitingSale();
 // The number of carried gift vouchers (0x08040100) on both pages, and freeing them all.
 int SumGiftVouchers();
 int ClearGiftVouchers();

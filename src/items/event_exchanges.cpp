@@ -194,8 +194,7 @@ int OnWingExchangeCheck() {
             if (!item.inUse) continue;
             // There is no exchange beyond the last wing.
             if (item.info.code == WING_FINAL) return 0;
-            if (item.info.code >= WING_FIRST && item.info.code <= WING_LAST_TRADED &&
-                (item.info.code & 0xFFu) == 0) {
+            if (item.info.code >= WING_FIRST && item.info.code <= WING_LAST_TRADED) {
                 request.item = item;
                 step = static_cast<int>((item.info.code - WING_FIRST) >> 8) + 1;
             }

@@ -33,11 +33,6 @@ int CheckGoldLimit(int amount) {
     return 0;
 }
 
-int ReturnHeldItemToInventory(int mode) {
-    if (!HeldItem.inUse) return 1;
-    return InventoryWindow::AddItem(&HeldItem, mode) ? 1 : 0;
-}
-
 sHELD_ITEM_VIEW HeldItemView() {
     const bool shop = !HeldItem.inUse && ShopBoxTarget;
     const sITEM* belt = HeldItem.inUse || shop ? nullptr : RememberedBeltStack();

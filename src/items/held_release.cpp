@@ -86,8 +86,11 @@ int SellHeld(sITEM* held) {
     if (!OverSaleArea(FrameMouseX, FrameMouseY)) return 1;
     if (IsRefusedBy(SaleRefusalList, held->info) || IsPotionItemCode(held->info.code)) return 1;
     if (NeedsSellConfirm(held)) {
-        // The sale waits for the answer; declining puts the item back into the bag.
-        MessageBoxWindow::OpenConfirmBox(RELEASE_CONFIRM_SALE, held->info.name);
+        // The item leaves the mouse and waits for the answer: yes sells it, no puts it back into
+        // the bag.
+        SaleAwaitingAnswer = *held;
+        *held = sITEM{};
+        MessageBoxWindow::OpenConfirmBox(RELEASE_CONFIRM_SALE, SaleAwaitingAnswer.info.name);
         return 1;
     }
     SellItemToShop(held, 1);
@@ -95,11 +98,13 @@ int SellHeld(sITEM* held) {
 }
 
 // A potion stack taken from the belt goes back there while the amount box asks how many of it to
-// throw; 0 when it is to go whole instead (no belt source, the throw-whole flag, or its belt
-// position taken meanwhile).
+// throw; 0 when it is to go whole instead (no belt source, or the throw-whole flag).
 bool AskHowManyToThrow(sITEM* held) {
     sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
     const int source = s.heldBeltSource;
+    // Mend: into a belt position filled meanwhile (a belt key took a stack from the bag) the stack
+    // put back took the position's mark from the stack lying there, which stayed on the belt
+    // unmarked, out of the potion keys' reach; the held stack then goes whole.
     if (s.throwWhole || !source || WornItem(source)) {
         s.throwWhole = 0;
         s.heldBeltSource = 0;
@@ -121,6 +126,36 @@ bool AskHowManyToThrow(sITEM* held) {
 }
 
 } // namespace
+
+sITEM SaleAwaitingAnswer = {};
+
+int SellItemAwaitingAnswer() {
+    if (!SaleAwaitingAnswer.inUse) return 1;
+    SellItemToShop(&SaleAwaitingAnswer, 1);
+    // Mend: a sale refused here (over the gold cap, a failed checksum, no Data link) left the
+    // item in no record at all while the server still counts it as the player's.
+    return ReturnItemAwaitingSale();
+}
+
+int ReturnItemAwaitingSale() {
+    sITEM& waiting = SaleAwaitingAnswer;
+    if (!waiting.inUse) return 1;
+    if (InventoryWindow::AddItem(&waiting, 0)) {
+        waiting = sITEM{};
+        return 1;
+    }
+    // No room for it now: it goes back onto the mouse, where it came from.
+    if (HeldItem.inUse) return 0;
+    HeldItem = waiting;
+    waiting = sITEM{};
+    return 1;
+}
+
+void SettleItemAwaitingSale() {
+    // Mend: the sale question closed without its yes or no (another box opened over it) would
+    // leave the waiting item nowhere; it goes back as a no puts it.
+    if (SaleAwaitingAnswer.inUse && !ConfirmBoxes[RELEASE_CONFIRM_SALE].open) ReturnItemAwaitingSale();
+}
 
 sITEM* RememberedBeltStack() {
     // The source counts only while its box asks: a box closed unanswered (cancel, Escape, no

@@ -269,14 +269,10 @@ int StackOnBelt(sITEM* item) {
         sITEM* stack = WornItem(pos);
         if (stack) {
             if (stack->info.code != item->info.code || stack->info.count == capacity) continue;
-            if (stack->info.count < capacity && item->info.count > 0) {
-                const int moved = item->info.count < capacity - stack->info.count
-                                      ? item->info.count
-                                      : capacity - stack->info.count;
-                stack->info.count += moved;
-                item->info.count -= moved;
-                // The potions go over one by one in a single step: their sounds would start
-                // together, so one sound stands for them.
+            // The potions go over one at a time, each with its sound.
+            while (stack->info.count < capacity && item->info.count > 0) {
+                ++stack->info.count;
+                --item->info.count;
                 PlayInterfaceSound(item->soundKind, SWAP_SOUND_VOLUME);
             }
             if (item->info.count <= 0) {

@@ -14,6 +14,7 @@
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
 #include "interface/main_bar.h"
+#include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/held_item.h"
 #include "items/inventory_helpers.h"
@@ -584,6 +585,7 @@ int InventoryWindow::Main() {
     for (int32_t* lock : {&s.summonLock, &s.useQueued, &swapLock, &s.giftLock, &s.holdLock})
         if (*lock > 0) --*lock;
     if (HeldItem.inUse) s.holdLock = INVENTORY_HOLD_LOCK_STEPS;
+    SettleItemAwaitingSale();
     ++s.steps;
     StepRingSparkles();
     if (s.steps % INVENTORY_RECALC_PERIOD == 0 || s.steps == INVENTORY_FIRST_RECALC) RecalcCharacterStats(0);

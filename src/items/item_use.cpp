@@ -254,6 +254,8 @@ void UseByCode(sITEM& item) {
         return;
     }
     if (family == 0x0601) {
+        // Mend: the arena lies in field 23; no field is of type 23 (the types are multiples of
+        // 256), so the type's test never refused a scroll inside the arena.
         if (GetPlayerFieldNumber() == RC_ARENA_FIELD_KIND) {
             if (PlayerUnit && CGrandFury::IsInArena(PlayerUnit->pX, PlayerUnit->pZ))
                 MessageBoxWindow::ShowText("Không thể sử dụng Ether Core trong đấu trường!");

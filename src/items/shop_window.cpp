@@ -272,8 +272,9 @@ int SaleExceedsGoldCap(int64_t value, int level, int classTier) {
 int SellItemToShop(sITEM* item, int count) {
     if (!item || !item->inUse || count < 1 || !PlayerInfo) return 0;
     if (!VerifyItemChecksum(&item->info)) return 0;
-    // The unit price is set when the item's box is shown in the shop; an item put down on the
-    // panel unhovered has none yet, and the gold cap needs the shop's payment for it.
+    // Mend: the unit price is set when the item's box is shown in the shop; an item put down on
+    // the panel unhovered had none yet, and its sale passed the gold cap as though it paid
+    // nothing. The cap is checked with what the shop pays for it.
     if (!item->salePrice) {
         int32_t prices[3];
         CalcItemPrice(item, prices);

@@ -529,7 +529,8 @@ int SocketWindow::LButtonDown(int x, int y) {
 }
 
 int SocketWindow::RButtonDown(int x, int y) {
-    if (!SocketTakesClicks() || HeldItem.inUse) return 0;
+    if (!SocketTakesClicks()) return 0;
+    if (HeldItem.inUse) return PutItemInSocketWindow(&HeldItem);
     return TakeSocketSlotBack(x, y, 1);
 }
 

@@ -25,8 +25,10 @@ static_assert(offsetof(sCOMPOUND_MESSAGE, amount) == 8 && offsetof(sCOMPOUND_MES
               offsetof(sCOMPOUND_MESSAGE, base) == 800 && offsetof(sCOMPOUND_MESSAGE, booster) == 1588 &&
               offsetof(sCOMPOUND_MESSAGE, charm) == 2376);
 
-// The results. The client takes any result below 0 for a failure and any other for a success
-// (it pays the fee and empties the window).
+// The results. The client reads each by what it did on the server (CompoundOutcomeOf below): a
+// refusal gives every item back, a refusal for two different stones takes the fee only, any other
+// result below 0 is a failed roll and any other result a success (the fee paid, the window
+// emptied).
 // Mend: the refusals for too little money and for two different stones go out below 0 like every
 // other failure; sent as 134 and 135 the client would count a refused compound as done.
 enum {

@@ -21,6 +21,7 @@
 #include "support/crafting_guard.h"
 #include "support/guards.h"
 #include "support/peer_chat.h"
+#include "world/item_serial.h"
 
 #include <cmath>
 #include <cstring>
@@ -1157,11 +1158,19 @@ TEST_F(MessageBoxTest, TheCancelConfirmationForgetsTheRegistrationItAskedAbout) 
     EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1) << "a second yes asks about nothing";
 }
 
-TEST_F(MessageBoxTest, TheSaleConfirmationKeepsTheHeldItemWhenNoRequestWentOut) {
-    Hold(0x02010100, 1, 100, 1);
+TEST_F(MessageBoxTest, TheSaleConfirmationKeepsTheItemWhenNoRequestWentOut) {
+    saved.Keep(SaleAwaitingAnswer);
+    constexpr uint32_t ARMOUR = 0x02010100;
+    SaleAwaitingAnswer = ItemDefTable[FindItemTableIndex(ARMOUR)];
+    SaleAwaitingAnswer.info.code = ARMOUR;
+    SaleAwaitingAnswer.info.serial = 5;
+    SaleAwaitingAnswer.info.checksum = GetItemChecksum(&SaleAwaitingAnswer.info, 5);
+    SaleAwaitingAnswer.salePrice = 100;
+    SaleAwaitingAnswer.inUse = 1;
     MessageBoxWindow::OpenConfirmBox(13, "");
     MessageBoxWindow::OnConfirmYes(13);
-    EXPECT_EQ(HeldItem.inUse, 1) << "no Data link carried the sale";
+    EXPECT_EQ(InventoryWindow::CountItems(ARMOUR, 0), 1) << "no Data link carried the sale: it is back";
+    EXPECT_EQ(SaleAwaitingAnswer.inUse, 0);
     EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
 }
 
@@ -1202,12 +1211,13 @@ TEST_F(MessageBoxTest, NoAnswersRunTheirKindsNoAction) {
     ClickBoxAt(CANCEL_X, CANCEL_Y);
     EXPECT_EQ(ConfirmBoxes[3].open, 0) << "not after the stats were reset";
     constexpr uint32_t RUNE = 0x03070100;
-    HeldItem = ItemDefTable[FindItemTableIndex(RUNE)];
-    HeldItem.info.code = RUNE;
-    HeldItem.inUse = 1;
+    saved.Keep(SaleAwaitingAnswer);
+    SaleAwaitingAnswer = ItemDefTable[FindItemTableIndex(RUNE)];
+    SaleAwaitingAnswer.info.code = RUNE;
+    SaleAwaitingAnswer.inUse = 1;
     MessageBoxWindow::OpenConfirmBox(13, "sword");
     ClickBoxAt(CANCEL_X, CANCEL_Y);
-    EXPECT_EQ(HeldItem.inUse, 0) << "declining puts the held item back into the bag";
+    EXPECT_EQ(SaleAwaitingAnswer.inUse, 0) << "declining puts the waiting item back into the bag";
     EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), 1);
     EXPECT_STREQ(ConfirmBoxes[13].callerText, "");
 }

@@ -636,6 +636,121 @@ TEST_F(StatsTest, EachSkillTermAddsItsLevelsValue) {
     }
 }
 
+// The running terms that need a worn item, a learned skill or a value the buff brought, each at
+// level 4 on the sample fighter: what it adds against the same pass without it, reckoned from what
+// the pass without it gave where the term reads a result.
+TEST_F(StatsTest, EachWornOrReceivedSkillTermAddsItsLevelsValue) {
+    struct Before {
+        double low, high, rating;
+    };
+    using Read = std::function<double()>;
+    const Read bonusLow = [] { return StatBonusDisplay.attackBonus[0]; };
+    const Read bonusHigh = [] { return StatBonusDisplay.attackBonus[1]; };
+    const Read absorbBonus = [] { return StatBonusDisplay.absorbBonus; };
+    const Read defence = [this] { return player.defence; };
+    const Read rating = [this] { return player.attackRating; };
+    const auto fixed = [](double v) { return [v](const Before&) { return v; }; };
+    const auto armour = [](int32_t specClass) {
+        return [specClass] {
+            Wear(1, ARMOUR, 3, [specClass](sITEMINFO& info) {
+                info.defence = 150;
+                info.specClass = specClass;
+                info.special.defence = 0;
+            });
+        };
+    };
+    const auto weapon = [](uint32_t code) {
+        return [code] {
+            Wear(0, code, 1, [](sITEMINFO& info) {
+                info.attackMin = 100;
+                info.attackMax = 200;
+                info.attackRating = 100;
+                info.attackSpeed = 100;
+            });
+        };
+    };
+    const auto learnAbsorption = [] {
+        SkillRecord& r = PlayerSkillList[1];
+        r = {};
+        r.dwCode = 0x01010003; // Physical Absorption
+        r.nInUse = 1;
+        r.nLevel = 4;
+    };
+    struct Case {
+        const char* what;
+        uint32_t code;
+        std::function<void()> setup;
+        int flag, param, paramFlag, received; // the row's
+        Read read;
+        std::function<double(const Before&)> added;
+    } cases[] = {
+        // Metal Armor (T 20 at level 4) on a body armour of the fighter's class (mask 0x2).
+        {"Metal Armor's defence", 0x01040001, armour(0x2), 1, 0, 0, 0, defence, fixed(20 * 150 / 100)},
+        {"Metal Armor's absorption with Physical Absorption learned", 0x01040001,
+         [&] {
+             armour(0x2)();
+             learnAbsorption();
+         },
+         1, 0, 0, 0, absorbBonus, fixed(static_cast<int>((4 + 7) * 1.2 * 0.5))},
+        {"Metal Armor without Physical Absorption", 0x01040001, armour(0x2), 1, 0, 0, 0, absorbBonus,
+         fixed(0)},
+        {"Metal Armor on another class's armour", 0x01040001,
+         [&] {
+             armour(0x1)();
+             learnAbsorption();
+         },
+         1, 0, 0, 0, absorbBonus, fixed(0)},
+        {"Spark Shield with a shield", 0x01040004, [] { Wear(2, SHIELD, 2); }, 1, 0, 0, 0, defence,
+         fixed(32)},
+        {"Spark Shield without a shield", 0x01040004, [] {}, 1, 0, 0, 0, defence, fixed(0)},
+        {"Hell of Valhalla", 0x06080001, [] {}, 1, 4, 0, 40, bonusHigh, fixed((20 + 40 / 4) / 1)},
+        {"Hell of Valhalla at the flag 2", 0x06080001, [] {}, 2, 4, 0, 40, bonusHigh,
+         fixed((20 + 40 / 4) / 2)},
+        {"Hell of Valhalla without a level index", 0x06080001, [] {}, 1, 0, 0, 40, bonusHigh, fixed(0)},
+        {"Triumph of Valhalla halved", 0x06040002, [] {}, 1, 0, 1, 40, bonusHigh, fixed((40 / 4 + 20) / 2)},
+        {"Frost Javelin low", 0x06080003, weapon(JAVELIN), 1, 0, 0, 0, bonusLow, fixed(46)},
+        {"Frost Javelin high", 0x06080003, weapon(JAVELIN), 1, 0, 0, 0, bonusHigh, fixed(62)},
+        {"Frost Javelin on a bow", 0x06080003, weapon(BOW), 1, 0, 0, 0, bonusHigh, fixed(0)},
+        // Amplified (T 60, U 45, W -11 at level 4) on a spear.
+        {"Amplified attack low", 0x03100003, weapon(0x01050100), 1, 0, 0, 0, bonusLow,
+         [](const Before& b) { return static_cast<int>(b.low) * 60 / 100; }},
+        {"Amplified attack high", 0x03100003, weapon(0x01050100), 1, 0, 0, 0, bonusHigh,
+         [](const Before& b) { return static_cast<int>(b.high) * 60 / 100; }},
+        {"Amplified rating", 0x03100003, weapon(0x01050100), 1, 0, 0, 0, rating,
+         [](const Before& b) { return 45 * static_cast<int>(b.rating) / 100; }},
+        {"Amplified absorption", 0x03100003, weapon(0x01050100), 1, 0, 0, 0, absorbBonus, fixed(-11)},
+        {"Amplified on a bow", 0x03100003, weapon(BOW), 1, 0, 0, 0, absorbBonus, fixed(0)},
+        // Power Enhancement (T 16 at level 4) reads the previous pass's attack.
+        {"Power Enhancement low", 0x01100004, weapon(BOW), 1, 0, 0, 0, bonusLow,
+         [](const Before& b) { return static_cast<int>(b.low) * 16 / 100; }},
+        {"Power Enhancement high", 0x01100004, weapon(BOW), 1, 0, 0, 0, bonusHigh,
+         [](const Before& b) { return static_cast<int>(b.high) * 16 / 100; }},
+        {"Power Enhancement at reduced strength", 0x01100004, weapon(BOW), 1, 0, 1, 0, bonusHigh,
+         [](const Before& b) { return (16 / 2) * static_cast<int>(b.high) / 100; }},
+        {"Power Enhancement at reduced strength leaves low", 0x01100004, weapon(BOW), 1, 0, 1, 0, bonusLow,
+         fixed(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::InventoryGuard each;
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+        c.setup();
+        Recalc(1);
+        Recalc(1);
+        const double before = c.read();
+        const Before was = {static_cast<double>(player.attackMin), static_cast<double>(player.attackMax),
+                            static_cast<double>(player.attackRating)};
+        SkillRecord& row = Running(0, c.code, 4);
+        row.nInUse = c.flag;
+        row.nParam = c.param;
+        row.nParamFlag = c.paramFlag;
+        row.nParam2 = c.received;
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_NEAR(c.read() - before, c.added(was), 1e-4);
+    }
+}
+
 // The attack power with a weapon (attack 100..200) by its kind and the class's three selectors, for
 // the sample fighter (strength, agility, talent and spirit 100): a later line replaces an earlier one.
 TEST_F(StatsTest, TheWeaponsAttackFollowsItsKindAndTheClassSelectors) {

@@ -6,6 +6,7 @@
 #include "base/input_state.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/item_services.h"
 #include "items/item_process_record.h"
 #include "items/inventory_window.h"
 #include "items/item_use.h"
@@ -416,6 +417,33 @@ TEST_F(ItemActionsTest, TheEventHelpBoxClosingAsksForTheWingOnlyWhenTheCheckFoun
     EXPECT_EQ(text, "Silver wing");
 }
 
+// Any carried code of 0x08030100..0x08030500 names its wing step, a code whose low byte is not 0
+// as well: the step's own page then tells that its wing is missing.
+TEST_F(ItemActionsTest, EveryCodeOfTheWingRangeNamesItsStep) {
+    struct Case {
+        uint32_t wing;
+        int result;       // the pending help result, with the silver step's crystals and the gold
+        const char* page; // the help page shown
+    } cases[] = {
+        {METAL_WING, 1, "S_Wing_b"},
+        {METAL_WING | 0x01, WING_HELP_NONE, "S_Wing_a"},
+        {0x080301FF, WING_HELP_NONE, "S_Wing_a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.wing);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(HelpBoxWindow::slots, 0, sizeof HelpBoxWindow::slots);
+        Carry(c.wing, 0);
+        Carry(CRYSTAL_2, 1);
+        Carry(CRYSTAL_3, 2);
+        player.money = 100000;
+        OnWingExchangeCheck();
+        EXPECT_EQ(PendingHelpResult, c.result);
+        EXPECT_EQ(EventHelpPage(), c.page);
+        EXPECT_EQ(CraftRequest.item.info.code, c.wing) << "the wing carried names the step";
+    }
+}
+
 TEST_F(ItemActionsTest, ATwoHandedWeaponHeldOverTheShieldExchangesBothHands) {
     ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
     Put(0, Make(AXE, 60), EquipSlotTable[0].rect[0] + 10, EquipSlotTable[0].rect[1] + 10, 1);
@@ -454,7 +482,87 @@ TEST_F(ItemActionsTest, AHeldItemReleasedOverTheShopsSaleAreaAsksBeforeSellingAR
         FrameMouseY = c.y;
         EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
         EXPECT_EQ(OpenConfirm(), c.confirm);
-        EXPECT_EQ(HeldItem.inUse, 1) << "nothing is sold before the answer";
+        // Nothing is sold before the answer; the asked-about item waits off the mouse.
+        EXPECT_EQ(HeldItem.inUse, c.confirm < 0) << "on the mouse";
+        EXPECT_EQ(SaleAwaitingAnswer.inUse, c.confirm >= 0) << "waiting for the answer";
+        SaleAwaitingAnswer = sITEM{};
+    }
+}
+
+// However the sale question ends, the rune it asks about is had exactly once: in the bag, or on
+// the mouse when the bag has no room (no Data link here: no sale request goes out).
+TEST_F(ItemActionsTest, TheRuneWaitingForTheSaleAnswerIsNeitherLostNorDoubled) {
+    ScopedValue<int> mouseX{FrameMouseX}, mouseY{FrameMouseY};
+    ScopedBytes<sITEM> waiting{SaleAwaitingAnswer};
+    ScopedValue<smCONNECTION*> data{lpConnData, nullptr};
+    ScopedValue<int32_t> boxOpen{MessageBoxWindow::boxOpen, 0};
+    ScopedBytes<decltype(ConfirmBoxes)> confirms{ConfirmBoxes};
+    ScopedBytes<decltype(AmountBoxes)> amounts{AmountBoxes};
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "InventoryWindow"});
+    ShopWindow::isOpen = 1;
+    constexpr int YES_X = BOX_X + 56, NO_X = BOX_X + 110, ANSWER_Y = BOX_Y + 100;
+    enum class End { Yes, No, Escape, AnotherBox };
+    struct Case {
+        const char* what;
+        End end;
+        int money;    // the player's gold (level 10: 200,000 may be carried)
+        bool bagFull; // no room for it in the bag
+        int inBag, onMouse;
+        bool waits;   // the item still waits for the answer
+        bool boxLeft; // the question's box still shown
+    } cases[] = {
+        {"no", End::No, 1000, false, 1, 0, false, false},
+        {"no with a full bag", End::No, 1000, true, 0, 1, false, false},
+        {"yes over the gold cap", End::Yes, 199999, false, 1, 0, false, false},
+        {"yes without a Data link", End::Yes, 1000, false, 1, 0, false, false},
+        {"Escape leaves the question open", End::Escape, 1000, false, 0, 0, true, true},
+        {"another box opened over the question", End::AnotherBox, 1000, false, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(ConfirmBoxes, 0, sizeof ConfirmBoxes);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        MessageBoxWindow::boxOpen = 0;
+        SaleAwaitingAnswer = sITEM{};
+        if (c.bagFull)
+            for (int i = 0; i < 12 * 6; ++i) {
+                sITEM& filler = Carry(HORN, 20 + i);
+                filler.x = 23 + 22 * (i % 12);
+                filler.y = 436 + 22 * (i / 12);
+            }
+        player.level = 10;
+        player.money = c.money;
+        HeldItem = Make(RUNE, 71);
+        HeldItem.salePrice = 5000;
+        FrameMouseX = ShopLeft() + 100;
+        FrameMouseY = 200;
+        ASSERT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        ASSERT_EQ(OpenConfirm(), 13);
+        switch (c.end) {
+        case End::Yes:
+            pointer.Click(YES_X, ANSWER_Y);
+            break;
+        case End::No:
+            pointer.Click(NO_X, ANSWER_Y);
+            break;
+        case End::Escape:
+            KeyDownTable[VK_ESCAPE] = 1;
+            MessageBoxWindow::KeyDown();
+            KeyDownTable[VK_ESCAPE] = 0;
+            pointer.Step();
+            break;
+        case End::AnotherBox:
+            MessageBoxWindow::OpenConfirmBox(7, "");
+            pointer.Step();
+            break;
+        }
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), c.inBag);
+        EXPECT_EQ(HeldItem.inUse && HeldItem.info.code == RUNE, c.onMouse);
+        EXPECT_EQ(SaleAwaitingAnswer.inUse, c.waits ? 1 : 0);
+        EXPECT_EQ(ConfirmBoxes[13].open, c.boxLeft ? 1 : 0);
+        EXPECT_EQ(player.money, c.money) << "nothing was paid";
+        HeldItem = sITEM{};
     }
 }
 

@@ -123,6 +123,35 @@ class ItemUseTest : public LinksTest {
     static int ThrownMarker() { return PendingItemThrow.head.code ? PendingItemThrow.info.count : 0; }
 };
 
+// The return scroll is refused inside the arena, which lies in field 23 (a dungeon); elsewhere in
+// that field nothing happens, and in any other field, even at the arena's coordinates, it is used.
+TEST_F(ItemUseTest, TheReturnScrollIsRefusedInsideTheArenaOfField23) {
+    constexpr int ARENA_X = -900000, ARENA_Z = -11000000;
+    struct Case {
+        const char* what;
+        int number, type;
+        int x, z;
+        bool refused; // the arena's text shown
+        int kept;
+    } cases[] = {
+        {"inside the arena", 23, 1280, ARENA_X, ARENA_Z, true, 1},
+        {"in field 23 outside the arena", 23, 1280, 0, 0, false, 1},
+        {"at the arena's place in field 22", 22, 1280, ARENA_X, ARENA_Z, false, 0},
+        {"in a hunting field", HUNTING_FIELD, 512, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        InventoryWindowState = {};
+        StandInField(c.number, c.type);
+        PlayerUnit->pX = c.x;
+        PlayerUnit->pZ = c.z;
+        const sITEM& slot = RightClick(MakeItem(0x06010100));
+        EXPECT_EQ(FreeText().find("Ether Core") != std::string::npos, c.refused) << FreeText();
+        EXPECT_EQ(slot.inUse, c.kept);
+    }
+}
+
 TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
     struct Case {
         const char* what;

@@ -502,6 +502,23 @@ TEST_F(ShopWindowTest, ASaleOverTheCapOrWithoutALinkKeepsTheItem) {
     EXPECT_EQ(SellItemToShop(&axe, 1), 0) << "a block that does not verify is never sold";
 }
 
+// An item whose box was never shown in the shop has no sale price yet: the gold cap still counts
+// what the shop pays for it.
+TEST_F(ShopWindowTest, AnUnpricedSaleIsCappedAtWhatTheShopPays) {
+    sITEM& axe = Put(0, Make(AXE, 6150), BagOriginX, BagOriginY);
+    axe.info.price = 8000;
+    axe.info.checksum = GetItemChecksum(&axe.info, axe.info.serial);
+    axe.salePrice = 0;
+    int32_t prices[3];
+    CalcItemPrice(&axe, prices);
+    ASSERT_GT(prices[1], 0);
+    player.level = 10;
+    player.money = 200000 - prices[1] + 1;
+    EXPECT_EQ(SellItemToShop(&axe, 1), 0);
+    EXPECT_EQ(OpenMessage(), 13) << "over the cap by one";
+    EXPECT_EQ(axe.inUse, 1);
+}
+
 TEST_F(ShopWindowTest, TheSaleAnswerPaysOnlyForAnItemNoLongerCarried) {
     const sITEM& axe = Put(0, Make(AXE, 6200), BagOriginX, BagOriginY);
     player.money = 1000;

@@ -256,6 +256,18 @@ TEST_F(SocketWindowTest, TakingAStoneBackUndoesReadyAndTakingTheMainItemGivesThe
     EXPECT_EQ(SocketWindow::SocketStonesNeeded, 0);
 }
 
+// A right click with an item held puts it in, as a left click does.
+TEST_F(SocketWindowTest, ARightClickWithAStoneHeldPutsItIn) {
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    HeldItem = Make(STONE_A, 95);
+    HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+    pointer.RightClick(300, 60);
+    EXPECT_EQ(HeldItem.inUse, 0) << "the held stone went in";
+    EXPECT_EQ(StonesIn(), 1);
+    EXPECT_EQ(SocketWindow::SocketStonesPlaced, 1);
+}
+
 TEST_F(SocketWindowTest, WithNoRoomForTheMainItemTheCloseBoxWarnsForSevenHundredFrames) {
     pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
     ASSERT_EQ(Offer(Weapon(0, 0)), 1);

@@ -1,6 +1,7 @@
 #include "support/loopback.h"
 
 #include "app/winmain.h"
+#include "items/box_item_links.h"
 #include "world/record_fixture.h"
 
 #include "net/message_codes.h"
@@ -264,6 +265,24 @@ TEST_F(GameSaveTest, TheAcknowledgementEndsTheQuitWait) {
     SendAck(1, 0, 0);
     EXPECT_EQ(CheckQuitRequest(), 1);
     EXPECT_EQ(GameClock - sentAt, 12000u) << "ended by the answer, before the 15 s wait";
+}
+
+// An item whose sale question is still open when the player quits is saved with the others: it
+// goes back into the bag before the quit's save.
+TEST_F(GameSaveTest, TheQuitSavesAnItemWaitingForItsSaleAnswer) {
+    ScopedManualClock clock;
+    ScopedValue<int> mode(GameMode, 2);
+    ScopedValue<int> quit(QuitRequested, 1);
+    ScopedValue<DWORD> hold(QuitHoldUntil, 0);
+    testing_support::ScopedBytes<sITEM> waiting{SaleAwaitingAnswer};
+    SaleAwaitingAnswer = MakeItem(0x03070100, "Rune", 4004, 4);
+    AdvanceGameClock(1000);
+    EXPECT_EQ(CheckQuitRequest(), 0);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    EXPECT_EQ(stored.record.itemCount, 4) << "the rune is saved with the three others";
+    EXPECT_EQ(SaleAwaitingAnswer.inUse, 0);
+    ReadQuitNotice("behind the quit's save");
 }
 
 // What the client saved, the server sends back at the next start: the client restores a player

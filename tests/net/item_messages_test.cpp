@@ -4,15 +4,18 @@
 
 #include "interface/item_flow.h"
 #include "interface/message_box.h"
+#include "items/box_item_links.h"
 #include "net/message_families.h"
 #include "items/inventory_window.h"
 
+#include "base/input_state.h"
 #include "clan/castle_tax.h"
 #include "interface/interface_states.h"
 #include "skills/skill_services.h"
 #include "interface/quest_progress.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
+#include "items/item_use.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
 #include "messages/attack_messages.h"
@@ -867,6 +870,23 @@ TEST_F(PeerShopTest, ASaleIsPaidWhatThePeerNames) {
     axe.x = BagOriginX;
     axe.y = BagOriginY;
     ASSERT_EQ(SellItemToShop(&axe, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return PlayerInfo->money == 10000 + PeerShop::kSalePrice; }));
+}
+
+// A rune asks first: it waits off the mouse, and the yes sells it through the peer.
+TEST_F(PeerShopTest, ARuneSoldAfterTheQuestionIsPaidAndGone) {
+    ScopedBytes<sITEM> held{HeldItem}, waiting{SaleAwaitingAnswer};
+    ScopedValue<int> mouseX{FrameMouseX, ShopLeft() + 100}, mouseY{FrameMouseY, 200};
+    ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 1};
+    const sITEMINFO info = MakeInfo(kRune, 0xE002, 2000);
+    ASSERT_EQ(MakeItemSlot(&info, &HeldItem), 1);
+    HeldItem.salePrice = 500;
+    ASSERT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+    ASSERT_EQ(ConfirmBoxes[13].open, 1);
+    EXPECT_EQ(HeldItem.inUse, 0) << "off the mouse while it asks";
+    MessageBoxWindow::OnConfirmYes(13);
+    EXPECT_EQ(SaleAwaitingAnswer.inUse, 0);
+    EXPECT_EQ(Carried(kRune), 0) << "sold, not put back";
     ASSERT_TRUE(PumpUntil([&] { return PlayerInfo->money == 10000 + PeerShop::kSalePrice; }));
 }
 
