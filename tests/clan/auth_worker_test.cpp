@@ -495,8 +495,9 @@ TEST_F(AuthWorkerTest, EachRequestWaitsForItsOwnPassOfTenMilliseconds) {
     ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs, kRequests));
     const auto took = std::chrono::steady_clock::now() - start;
     ClanAuthWorker.Suspend();
-    // One request per pass and a 10 ms rest before each: five requests take at least 50 ms.
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kRequests * 10);
+    // One request per pass and a 10 ms rest at the start of each. The first pass's rest may have
+    // begun before the resume; the four after it begin later and take at least 40 ms.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), (kRequests - 1) * 10);
     ClanAuthWorker.AUTH_complete();
 }
 
