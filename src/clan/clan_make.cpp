@@ -170,9 +170,7 @@ bool NameCheck(CLANEntity_make& window) {
 
 void Name(CLANEntity_make& window) {
     if (!NameCheck(window)) return;
-    // Mend: while the name is checked it cannot be confirmed again; a second confirmation queued a
-    // second check over the first, whose answer was then taken for either.
-    if (C_menuN2 == 1 || C_menuN2 == 2) return;
+    // A confirmation while the check is out asks again; only the latest check's answer is awaited.
     const int click = CLANEntity::TakeButtonClick();
     const bool confirmed = clanNameConfirm || click == OK;
     clanNameConfirm = 0;

@@ -86,8 +86,9 @@ bool InCache(int slot) {
 } // namespace
 
 int32_t ClanMarkSuffixValue(const char* markText) {
-    char prefix[3], rest[7];
-    if (!SplitClanMarkNumber(markText, prefix, rest)) return -1;
+    char prefix[CLAN_MARK_PREFIX_SIZE], rest[CLAN_MARK_REST_SIZE];
+    // A number of four digits or fewer has no suffix digits, so it is the same clan as no other.
+    if (!SplitClanMarkNumber(markText, prefix, rest) || !rest[0]) return -1;
     return ClanTextNumber(rest);
 }
 

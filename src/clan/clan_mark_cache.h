@@ -34,7 +34,7 @@ struct ClanInfoEntry {
     uint32_t lastUse; // tick count of the last hit or load
     int state;        // CLAN_MARK_*
     uint32_t markValue;
-    int32_t suffixValue; // -1 when the mark text names no file
+    int32_t suffixValue; // -1 when the mark text names no file or no suffix digits
     // Counts the times the entry was taken for another mark: a web answer meant for an entry
     // that was taken again since is not applied to it.
     uint32_t generation;
@@ -69,7 +69,7 @@ class ClanMarkCache {
 extern ClanMarkCache ClanMarks;
 
 // The number the file suffix of a mark text forms (the digits from the fourth of nine, from the
-// fifth of ten), -1 when the text names no file.
+// fifth of any other length), -1 when the text names no file or its suffix has no digits.
 int32_t ClanMarkSuffixValue(const char* markText);
 // The web answer of a mark: applies the record the worker read into its own result to the entry
 // (when the entry was not taken for another mark since) with its new state, then reloads the

@@ -37,7 +37,7 @@ void FillClanMarkRecord(ClanMarkRecord* record, const char* markText, const char
     record->markNumber = ClanTextNumber(record->markText);
     CopyClanText(record->name, name);
     CopyClanText(record->note, note);
-    char prefix[3], rest[7];
+    char prefix[CLAN_MARK_PREFIX_SIZE], rest[CLAN_MARK_REST_SIZE];
     if (SplitClanMarkNumber(record->markText, prefix, rest)) {
         std::memcpy(record->prefix, prefix, sizeof prefix);
         std::memcpy(record->rest, rest, sizeof rest);

@@ -74,22 +74,28 @@ int ReadClanReplyLine(const char* key, const char* reply, char* dest, size_t des
 int SplitClanWebParams(const char* text) {
     std::memset(ClanWebParams, 0, sizeof ClanWebParams);
     if (!text) return 0;
-    int count = 0;
-    const char* pair = text;
-    while (*pair && count < CLAN_WEB_PARAM_COUNT) {
-        const char* pairEnd = std::strchr(pair, '&');
-        if (!pairEnd) pairEnd = pair + std::strlen(pair);
-        const void* equals = std::memchr(pair, '=', static_cast<size_t>(pairEnd - pair));
-        if (equals) {
-            const char* value = static_cast<const char*>(equals) + 1;
-            CopyClanText(ClanWebParams[count], CLAN_WEB_PARAM_SIZE, value,
-                         static_cast<size_t>(pairEnd - value));
+    const char* p = std::strchr(text, '=');
+    if (!p) return 0;
+    ++p;
+    int field = 0;
+    size_t length = 0;
+    while (*p) {
+        if (*p != '&') {
+            // Mend: a name longer than its field ran into the next field and past the last; it is
+            // cut to the field.
+            if (length < CLAN_WEB_PARAM_SIZE - 1) ClanWebParams[field][length++] = *p;
+            ++p;
+            continue;
         }
-        ++count;
-        if (!*pairEnd) break;
-        pair = pairEnd + 1;
+        // Mend: a sixth name has no field to go to; the text ends with the fifth.
+        if (++field >= CLAN_WEB_PARAM_COUNT) return CLAN_WEB_PARAM_COUNT;
+        length = 0;
+        // "&clwonN=": the pair's separator, its one-digit key and its "=". Mend: a text that ends
+        // inside them is not read past its end.
+        for (int skipped = 0; skipped < CLAN_WEB_PAIR_HEAD && *p; ++skipped)
+            ++p;
     }
-    return count;
+    return field + 1;
 }
 
 int ReadClanTextLines(const char* path) {

@@ -37,11 +37,15 @@ template <size_t N> int ReadClanReplyLine(const char* key, const char* reply, ch
 }
 
 // The member names of the leader menu's banish list ("clwon1=<name>&clwon2=<name>..."): the value
-// of each key=value pair, at most five, each cut to its field.
+// of each pair, at most five, each cut to its field. The keys carry a one-digit number, so every
+// pair after the first begins with the 8 characters "&clwonN=".
 constexpr int CLAN_WEB_PARAM_COUNT = 5;
 constexpr int CLAN_WEB_PARAM_SIZE = 64;
+constexpr int CLAN_WEB_PAIR_HEAD = 8;
 extern char ClanWebParams[CLAN_WEB_PARAM_COUNT][CLAN_WEB_PARAM_SIZE];
-// Clears the fields and fills them from the text: the number of pairs read.
+// Clears the fields; copies what follows the first "=" into the first field, and at each "&"
+// skips the next pair's 8 head characters and goes on in the next field. The number of fields
+// begun (0 for a text without "=").
 int SplitClanWebParams(const char* text);
 
 // The lines of a text file of the leader and member menus: carriage returns ignored, empty lines

@@ -5,6 +5,7 @@
 #include "support/http_test_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -482,6 +483,22 @@ TEST_F(AuthWorkerTest, SuspendAndResumeRacedNeverLoseAWakeUp) {
         ClanAuthWorker.AUTH_complete();
     }
     ClanAuthWorker.Suspend();
+}
+
+TEST_F(AuthWorkerTest, EachRequestWaitsForItsOwnPassOfTenMilliseconds) {
+    StartService();
+    constexpr int kRequests = 5;
+    for (int i = 0; i < kRequests; ++i)
+        ASSERT_EQ(ClanAuthWorker.QueueEmptyRequest(CLAN, MARK), 1);
+    const auto start = std::chrono::steady_clock::now();
+    ClanAuthWorker.Resume();
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs, kRequests));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ClanAuthWorker.Suspend();
+    // One request per pass and a 10 ms rest at the start of each. The first pass's rest may have
+    // begun before the resume; the four after it begin later and take at least 40 ms.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), (kRequests - 1) * 10);
+    ClanAuthWorker.AUTH_complete();
 }
 
 TEST_F(AuthWorkerTest, CloseDuringAStalledPageAbortsItAndJoins) {

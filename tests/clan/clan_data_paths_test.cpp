@@ -29,9 +29,30 @@ TEST(ClanDataPathsTest, MarkNumbersOfNineAndTenDigitsNameTheirFiles) {
     }
 }
 
+// Nine digits keep the first and the digits from the fourth; every other length the first two and
+// the digits from the fifth (none when there is no fifth).
+TEST(ClanDataPathsTest, EveryLengthOfDigitsNamesItsFiles) {
+    const std::string digits = "123456789012";
+    const char* const names[] = {"1_",     "12_",     "12_",      "12_",       "12_5",       "12_56",
+                                 "12_567", "12_5678", "1_456789", "12_567890", "12_5678901", "12_56789012"};
+    for (size_t length = 1; length <= digits.size(); ++length) {
+        const std::string number = digits.substr(0, length);
+        char path[CLAN_DATA_PATH_SIZE];
+        ASSERT_TRUE(ClanDataPath(path, sizeof path, "Harbor", CLAN_DATA_MARK_16, number.c_str())) << number;
+        EXPECT_EQ(std::string(path),
+                  std::string("savedata\\clanDATA\\Harbor\\") + names[length - 1] + "_16.cl")
+            << number;
+    }
+    const std::string longest(CLAN_MARK_NUMBER_LIMIT, '3');
+    char prefix[CLAN_MARK_PREFIX_SIZE], rest[CLAN_MARK_REST_SIZE];
+    ASSERT_TRUE(SplitClanMarkNumber(longest.c_str(), prefix, rest));
+    EXPECT_EQ(std::string(rest), longest.substr(4));
+}
+
 TEST(ClanDataPathsTest, HostileNumbersAndServerNamesNameNoFile) {
-    const char* const numbers[] = {"",          "12345678",  "12345678901", "12345678a",  "..\\..\\x1",
-                                   "1234/6789", "-12345678", "1234 56789",  "12345678\n", nullptr};
+    const std::string tooLong(CLAN_MARK_NUMBER_LIMIT + 1, '1');
+    const char* const numbers[] = {"",           "12345678a",  "..\\..\\x1", "1234/6789",     "-12345678",
+                                   "1234 56789", "12345678\n", "7:",         tooLong.c_str(), nullptr};
     for (const char* number : numbers) {
         char path[CLAN_DATA_PATH_SIZE] = "untouched";
         EXPECT_FALSE(ClanDataPath(path, sizeof path, "Harbor", CLAN_DATA_MARK, number))

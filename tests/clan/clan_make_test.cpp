@@ -180,58 +180,71 @@ TEST_F(ClanMakeTest, EachStateWritesItsTextAtItsPlace) {
     ClanMakeWindow.ReleaseChatEdit();
 }
 
-// A second press on the OK button while the name check or the creation is out asks nothing more:
-// the answer awaited stays the first request's, and the page is asked once. The answer drips in
-// slowly so that it is still out when the second press comes.
-TEST_F(ClanMakeTest, ASecondPressWhileTheAnswerIsOutAsksNothingMore) {
-    const struct {
-        const char* what;
-        const char* page;
-        const char* reply;
-        int state, next; // the state pressed in, and the one its answer leads to
-    } cases[] = {
-        {"the name check", "ServerMain/isCheckClanName.asp", "Code=0\r\n", 3, 4},
-        {"the creation", CREATE_PAGE, "Code=1\r\n", 5, 1014},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        player.money = cldata.money = COST;
-        Open();
-        ASSERT_TRUE(StepUntilState(1));
-        ASSERT_TRUE(ClickTo(0, 2));
-        ASSERT_TRUE(ClickTo(0, 3));
-        if (c.state == 5) {
-            EnterName("Dawn");
-            ASSERT_TRUE(StepUntilState(4));
-            ASSERT_TRUE(ClickTo(0, 5));
-        } else {
-            SetWindowTextA(edit, "Dawn");
-            ClanMakeWindow.Draw();
-        }
-        testing_support::HttpTestReply slow = Body(c.reply);
-        slow.dripEveryMs = 20;
-        service.Script(c.page, slow, 1);
-        const size_t before = service.CallsOf(c.page).size();
-        const ClanRect ok = hitRects[0];
-        pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-        pointer.Press();
-        pointer.Release();
-        ASSERT_EQ(C_menuN, c.state);
-        ASSERT_EQ(C_menuN2, 2) << "the request is out";
-        const uint32_t awaited = ClanAuthWorker.awaitedRequest();
-        pointer.Press();
-        pointer.Release();
-        EXPECT_EQ(ClanAuthWorker.awaitedRequest(), awaited) << "no second request";
-        ASSERT_TRUE(StepUntil([&] { return C_menuN != c.state; }));
-        EXPECT_EQ(C_menuN, c.next);
-        EXPECT_EQ(service.CallsOf(c.page).size(), before + 1);
-        if (c.state == 5) {
-            EXPECT_EQ(player.money, 0) << "the clan made is paid for";
-        }
-        C_menuN = CLAN_STATE_CLOSE;
-        ASSERT_TRUE(StepUntilClosed());
-        service.ClearScripts();
-    }
+// A second press on the OK button while the creation is out asks nothing more: the answer awaited
+// stays the first request's, the page is asked once and the clan paid for once. The answer drips
+// in slowly so that it is still out when the second press comes.
+TEST_F(ClanMakeTest, ASecondPressWhileTheCreationIsOutAsksNothingMore) {
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    EnterName("Dawn");
+    ASSERT_TRUE(StepUntilState(4));
+    ASSERT_TRUE(ClickTo(0, 5));
+    testing_support::HttpTestReply slow = Body("Code=1\r\n");
+    slow.dripEveryMs = 20;
+    service.Script(CREATE_PAGE, slow, 1);
+    const ClanRect ok = hitRects[0];
+    pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+    pointer.Press();
+    pointer.Release();
+    ASSERT_EQ(C_menuN, 5);
+    ASSERT_EQ(C_menuN2, 2) << "the request is out";
+    const uint32_t awaited = ClanAuthWorker.awaitedRequest();
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(ClanAuthWorker.awaitedRequest(), awaited) << "no second request";
+    ASSERT_TRUE(StepUntil([&] { return C_menuN != 5; }));
+    EXPECT_EQ(C_menuN, 1014);
+    EXPECT_EQ(service.CallsOf(CREATE_PAGE).size(), 1u);
+    EXPECT_EQ(player.money, 0) << "the clan made is paid for once";
+    C_menuN = CLAN_STATE_CLOSE;
+    ASSERT_TRUE(StepUntilClosed());
+}
+
+// A second press on the OK button while the name check is out checks the name again; the latest
+// check's answer leads on, and the clan is still asked for and paid for once.
+TEST_F(ClanMakeTest, ASecondPressWhileTheNameCheckIsOutChecksAgain) {
+    constexpr char CHECK_PAGE[] = "ServerMain/isCheckClanName.asp";
+    Open();
+    ASSERT_TRUE(StepUntilState(1));
+    ASSERT_TRUE(ClickTo(0, 2));
+    ASSERT_TRUE(ClickTo(0, 3));
+    SetWindowTextA(edit, "Dawn");
+    ClanMakeWindow.Draw();
+    testing_support::HttpTestReply slow = Body("Code=0\r\n");
+    slow.dripEveryMs = 20;
+    service.Script(CHECK_PAGE, slow, 1);
+    const ClanRect ok = hitRects[0];
+    pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+    pointer.Press();
+    pointer.Release();
+    ASSERT_EQ(C_menuN, 3);
+    ASSERT_EQ(C_menuN2, 2) << "the check is out";
+    const uint32_t first = ClanAuthWorker.awaitedRequest();
+    pointer.Press();
+    pointer.Release();
+    ASSERT_TRUE(StepUntil([&] { return C_menuN != 3; }));
+    EXPECT_NE(ClanAuthWorker.awaitedRequest(), first) << "the second check is the one awaited";
+    EXPECT_EQ(C_menuN, 4);
+    EXPECT_EQ(service.CallsOf(CHECK_PAGE).size(), 2u);
+    ASSERT_TRUE(ClickTo(0, 5));
+    ASSERT_TRUE(ClickTo(0, 7));
+    EXPECT_EQ(service.CallsOf(CREATE_PAGE).size(), 1u);
+    EXPECT_EQ(player.money, 0) << "the clan made is paid for once";
+    EXPECT_STREQ(cldata.name, "Dawn");
+    Click(0);
+    ASSERT_TRUE(StepUntilClosed());
 }
 
 TEST_F(ClanMakeTest, AClanIsFoundedChargedReadAndShown) {

@@ -26,7 +26,7 @@ class ClanMarkCacheTest : public ClanMenuFixture {
         ClanMarkRecord record;
         FillClanMarkRecord(&record, number.c_str(), name, "a note");
         ASSERT_TRUE(WriteClanMarkRecord(record));
-        char prefix[3], rest[7];
+        char prefix[CLAN_MARK_PREFIX_SIZE], rest[CLAN_MARK_REST_SIZE];
         ASSERT_TRUE(SplitClanMarkNumber(number.c_str(), prefix, rest));
         game.dir().write(std::string("savedata/clanDATA/") + SERVER + "/" + prefix + "_" + rest + "_16.cl",
                          testing_support::ClanWebService::MarkImage(number));
@@ -123,14 +123,34 @@ TEST_F(ClanMarkCacheTest, AForeignRecordUnderTheSameFileNameSendsTheLookupToTheS
     EXPECT_STREQ(record.markText, "1024000777") << "the service's answer replaces the foreign record";
 }
 
-TEST_F(ClanMarkCacheTest, NumbersThatNameNoFileTouchNoDisk) {
-    for (int number : {12345, 7}) {
-        const int slot = GetClanMarkSlot(number);
-        ASSERT_GE(slot, 0);
-        EXPECT_EQ(ClanInfo[slot].suffixValue, -1);
-    }
+// A mark number of another length than nine or ten digits is fetched, stored and found on disk
+// under the names its split gives; one without suffix digits is the same clan as no other.
+TEST_F(ClanMarkCacheTest, NumbersOfOtherLengthsAreStoredAndFoundUnderTheirSplitNames) {
+    auto clan = service.Clan(CLAN);
+    ASSERT_TRUE(clan.has_value());
+    clan->markNumber = "12345678";
+    service.ReplaceClan(*clan);
+    const int slot = GetClanMarkSlot(12345678);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(CompleteMarks(1));
+    EXPECT_EQ(ClanInfo[slot].state, CLAN_MARK_READY);
+    const std::string folder = std::string("savedata/clanDATA/") + SERVER + "/";
+    EXPECT_TRUE(game.dir().exists(folder + "12_5678.rep"));
+    EXPECT_TRUE(game.dir().exists(folder + "12_5678_16.cl"));
+    ClanMarks.Reset();
+    const int before = ClanMarks.requestCount;
+    EXPECT_EQ(GetClanMarkSlot(12345678), 0);
+    EXPECT_EQ(ClanInfo[0].state, CLAN_MARK_READY) << "found on disk";
+    EXPECT_EQ(ClanMarks.requestCount, before);
+    EXPECT_EQ(ClanInfo[0].suffixValue, 5678);
+    // 1234 and 1299 would share "12_" with no suffix digits: neither takes the other's slot.
+    const int first = GetClanMarkSlot(1234);
+    const int second = GetClanMarkSlot(1299);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ClanInfo[first].suffixValue, -1);
     ASSERT_TRUE(CompleteMarks(2));
-    EXPECT_FALSE(game.dir().exists(std::string("savedata/clanDATA/") + SERVER));
     EXPECT_EQ(GetClanSlotName(-1), std::string());
     EXPECT_EQ(GetClanSlotMark(CLAN_INFO_COUNT), nullptr);
 }

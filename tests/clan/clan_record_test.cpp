@@ -285,7 +285,7 @@ TEST_F(ClanRecordTest, ADamagedRecordIsRefused) {
 }
 
 TEST_F(ClanRecordTest, NumbersThatNameNoFileTouchNoDisk) {
-    for (const char* number : {"12", "..\\..\\x", "99999999999"}) {
+    for (const char* number : {"", "..\\..\\x", "1234/6789", "-12345678"}) {
         std::strcpy(cldata.markNumText, number);
         EXPECT_EQ(SaveClanMarkRecord(), 0) << number;
         EXPECT_EQ(LoadOwnClanMarkRecord(0), -1) << number;

@@ -107,20 +107,25 @@ TEST_F(ClanWebParamsTest, TheBanishListGivesAtMostFiveNamesEachCutToItsField) {
         const char* names[CLAN_WEB_PARAM_COUNT];
     };
     const std::string longName(80, 'n');
+    const std::string cut(CLAN_WEB_PARAM_SIZE - 1, 'n');
     const Case cases[] = {
         {"three", "clwon1=Corvin&clwon2=Maren&clwon3=Tavish", 3, {"Corvin", "Maren", "Tavish", "", ""}},
-        {"two-digit keys", "clwon10=Corvin&clwon11=Maren", 2, {"Corvin", "Maren", "", "", ""}},
-        {"more than five", "a=1&b=2&c=3&d=4&e=5&f=6", 5, {"1", "2", "3", "4", "5"}},
-        {"a pair without a value", "a=1&b&c=3", 3, {"1", "", "3", "", ""}},
+        {"one", "clwon1=Corvin", 1, {"Corvin", "", "", "", ""}},
+        {"a value holding =", "clwon1=a=b&clwon2=c", 2, {"a=b", "c", "", "", ""}},
+        // Every pair after the first is taken to begin with 8 characters, whatever its key.
+        {"two-digit keys", "clwon10=Corvin&clwon11=Maren", 2, {"Corvin", "=Maren", "", "", ""}},
+        {"six names", "clwon1=a&clwon2=b&clwon3=c&clwon4=d&clwon5=e&clwon6=f", 5, {"a", "b", "c", "d", "e"}},
+        {"a long name", "clwon1=" + longName + "&clwon2=Maren", 2, {cut.c_str(), "Maren", "", "", ""}},
+        {"ends inside a key", "clwon1=Corvin&clw", 2, {"Corvin", "", "", "", ""}},
+        {"no =", "Corvin", 0, {"", "", "", "", ""}},
         {"empty", "", 0, {"", "", "", "", ""}},
     };
     for (const Case& c : cases) {
+        std::strcpy(ClanWebParams[4], "old");
         EXPECT_EQ(SplitClanWebParams(c.text.c_str()), c.count) << c.what;
         for (int i = 0; i < CLAN_WEB_PARAM_COUNT; ++i)
             EXPECT_STREQ(ClanWebParams[i], c.names[i]) << c.what << " " << i;
     }
-    SplitClanWebParams(("clwon1=" + longName).c_str());
-    EXPECT_EQ(std::string(ClanWebParams[0]), std::string(CLAN_WEB_PARAM_SIZE - 1, 'n'));
 }
 
 class ClanTextLinesTest : public ::testing::Test {

@@ -422,7 +422,7 @@ TEST_F(ClanMarkDownloadTest, ANewMarkReplacesTheOldFileWhole) {
 }
 
 TEST_F(ClanMarkDownloadTest, NumbersAndServersThatNameNoFileAreNotFetched) {
-    for (const char* number : {"12345", "../../../etc", "1024000777777", "10240007x7"}) {
+    for (const char* number : {"", "../../../etc", "1024000/77", "10240007x7"}) {
         EXPECT_EQ(client.read_ClanImage(number), 2) << number;
     }
     std::snprintf(ServerGroupName, sizeof ServerGroupName, "%s", "..");

@@ -4,6 +4,7 @@
 #include "clan/web/clan_web_service.h"
 #include "clan/web/talk_sound_download.h"
 #include "gamedata/zip_container.h"
+#include "platform/http_pieces.h"
 
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -110,6 +112,41 @@ TEST_F(TalkSoundDownloadTest, WhatCountsAsAWholeFile) {
     }
     EXPECT_FALSE(game.dir().exists("SaveData/up.wav"));
     EXPECT_EQ(IsTalkSoundDownloadOff(), 0) << "one download alone switches nothing off";
+}
+
+// A file is read in as many pieces as the connection delivers, but at most 300 reads: a file that
+// needs more arrives short and is not unpacked.
+TEST_F(TalkSoundDownloadTest, AFileNeedingMoreThanThreeHundredReadsIsNotUnpacked) {
+    // Bytes that do not shrink, so the container needs many small reads.
+    std::string wav(2000, 0);
+    unsigned seed = 12345;
+    for (char& c : wav) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const std::string container = Container("piece.wav", wav);
+    ASSERT_GT(container.size(), static_cast<size_t>(TALK_SOUND_MAX_READS));
+    host.Serve("/NPCSound/piece.zvq", container);
+    const size_t fewest = (container.size() + TALK_SOUND_MAX_READS - 1) / TALK_SOUND_MAX_READS;
+    const struct {
+        size_t piece;
+        int result;
+    } cases[] = {
+        {0, 1},          // the whole body at once
+        {fewest, 1},     // just within 300 reads
+        {fewest - 1, 0}, // one piece past them
+        {1, 0},
+    };
+    ASSERT_EQ(StartTalkSoundDownload(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        const size_t reads = c.piece ? (container.size() + c.piece - 1) / c.piece : 1;
+        ASSERT_EQ(reads > static_cast<size_t>(TALK_SOUND_MAX_READS), c.result == 0) << reads;
+        std::remove(game.dir().file("SaveData/TalkWav/piece.wav").c_str());
+        plat::ScopedHttpPieceSize pieces(c.piece);
+        EXPECT_EQ(DownloadTalkSound("piece.zvq"), c.result);
+        EXPECT_EQ(game.dir().exists("SaveData/TalkWav/piece.wav"), c.result == 1);
+    }
 }
 
 TEST_F(TalkSoundDownloadTest, TheRingHoldsTenAndWrapsAfterItsLastEntry) {

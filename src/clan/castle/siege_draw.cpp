@@ -105,7 +105,7 @@ void DrawTaxPage() {
     Image(WITHDRAW_BUTTON, 270, 306, 48, 23);
     Image(TAX_ARROW, m.taxArrowX, 129, 16, 16);
     Image(TAX_KNOB, m.knobX - 8, 153, 16, 16);
-    if (m.knobX > 96) Image(TAX_BAR, 96, 143, m.knobX - 96, 10);
+    Image(TAX_BAR, 96, 143, m.knobX - 96, 10);
 }
 
 void DrawDefencePage() {
@@ -210,7 +210,7 @@ void DrawHud() {
 
     const int32_t own = OwnClan();
     for (const SiegeScoreRow& row : SiegeWindow::scores) {
-        if (!row.active || row.clanCode != own || !row.score) continue;
+        if (!row.active || row.clanCode != own) continue;
         // Mend: a score message without a total divided the hit rate by zero and stopped the
         // game; it gives no rate.
         if (hud.totalScore) {

@@ -65,10 +65,9 @@ struct AuthCore {
     std::mutex stateLock;
     std::condition_variable wake;
     std::atomic<int> requestedState{0};
-    bool stop = false;        // AUTH_close: end after the request that runs
-    bool finished = false;    // the thread has left its loop
-    unsigned queuedCount = 0; // requests queued so far: a new one wakes the waiting worker
-    int doneWaiting = 0;      // requests on the done list
+    bool stop = false;     // AUTH_close: end after the request that runs
+    bool finished = false; // the thread has left its loop
+    int doneWaiting = 0;   // requests on the done list
     std::thread thread;
 
     ~AuthCore() { delete[] slots; }
@@ -115,6 +114,10 @@ namespace {
 void RunWorker(std::shared_ptr<AuthCore> core) {
     std::unique_lock<std::mutex> lock(core->stateLock);
     while (!core->stop) {
+        // Every pass begins with its 10 ms rest, one request at most per pass; only a stop cuts
+        // the rest short.
+        core->wake.wait_for(lock, AUTH_PASS, [&] { return core->stop; });
+        if (core->stop) break;
         const int state = core->requestedState.load();
         if (state == AUTH_EXIT) {
             core->requestedState = 0;
@@ -124,21 +127,10 @@ void RunWorker(std::shared_ptr<AuthCore> core) {
             core->wake.wait(lock, [&] { return core->stop || core->requestedState.load() != AUTH_SUSPEND; });
             continue;
         }
-        if (state != AUTH_RUN) {
-            core->wake.wait_for(lock, AUTH_PASS,
-                                [&] { return core->stop || core->requestedState.load() != state; });
-            continue;
-        }
-        const unsigned queued = core->queuedCount;
+        if (state != AUTH_RUN) continue;
         lock.unlock();
-        const bool ran = core->RunOne();
+        core->RunOne();
         lock.lock();
-        // A pass that ran a request starts the next at once (requests still run one at a time, in
-        // order); an idle pass waits its 10 ms, woken early by a new request or a new state.
-        if (!ran)
-            core->wake.wait_for(lock, AUTH_PASS, [&] {
-                return core->stop || core->requestedState.load() != AUTH_RUN || core->queuedCount != queued;
-            });
     }
     core->finished = true;
     lock.unlock();
@@ -297,11 +289,6 @@ int AuthWorker::AUTH_enqueue(const ClanWebRequest& request) {
         slot->result = WEB_INCOMPLETE;
         core->MoveTo(slot, AUTH_SLOT_QUEUED);
     }
-    {
-        std::lock_guard<std::mutex> guard(core->stateLock);
-        ++core->queuedCount;
-    }
-    core->wake.notify_all();
     return index;
 }
 

@@ -1,5 +1,6 @@
 // The WinInet calls over the session, connection and request objects.
 #include "http/internet_objects.h"
+#include "http_pieces.h"
 #include "win32_sys.h"
 
 #include <algorithm>
@@ -248,6 +249,18 @@ BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, LPVOID buffer, LPDWORD le
     return CopyText(text, buffer, length);
 }
 
+namespace {
+thread_local size_t PieceSize = 0;
+} // namespace
+
+void plat::SetHttpPieceSize(size_t bytes) {
+    PieceSize = bytes;
+}
+
+size_t plat::HttpPieceSize() {
+    return PieceSize;
+}
+
 BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD toRead, LPDWORD read) {
     if (read) *read = 0;
     auto request = Lookup<Request>(handle);
@@ -269,7 +282,9 @@ BOOL InternetQueryDataAvailable(HINTERNET handle, LPDWORD available, DWORD, DWOR
     if (!available) return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> guard(request->lock);
     if (!request->received) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-    *available = static_cast<DWORD>(request->reply.body.size() - request->readPos);
+    const size_t remaining = request->reply.body.size() - request->readPos;
+    const size_t piece = plat::HttpPieceSize();
+    *available = static_cast<DWORD>(piece && piece < remaining ? piece : remaining);
     return TRUE;
 }
 
