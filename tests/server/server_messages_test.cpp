@@ -294,6 +294,63 @@ TEST_F(ServerMessagesTest, ThePlayTimeNoticeComesOnceAnHour) {
     }
 }
 
+// A notice the siege clock sets reaches each player in the world once, at the next player step;
+// one still choosing his character gets it when he enters, and one admitted after the change
+// counts it as seen.
+TEST_F(ServerMessagesTest, TheChangedServerNoticeReachesEachPlayerOnce) {
+    ScopedBytes<decltype(szServerNotice)> notice{szServerNotice};
+    ScopedValue<int32_t> changes{nNoticeChangeCount};
+    ScopedValue<uint32_t> stepCount{PlayersStepCount, SLOW_UPKEEP_PERIOD - 1}; // no slot's slow upkeep
+    Start();
+    Player a = InGame(0xA01, 0, 0, 0);
+    Player b = InGame(0xA02, 3000, 0, 3000);
+    Player choosing = InGame(0xA03, 0, 0, 0);
+    choosing.p->bInGame = 0;
+    auto step = [] {
+        EnterServerUpdate();
+        ServerPlayersStep();
+        LeaveServerUpdate();
+        PlayersStepCount = SLOW_UPKEEP_PERIOD - 1;
+    };
+    // What the client's chat log reads of it: the line type and the text.
+    auto expectNotice = [&](const Player& pl) {
+        const std::vector<BYTE> m = Next(pl);
+        ASSERT_GE(m.size(), static_cast<size_t>(NOTICE_TEXT_OFFSET));
+        sNOTICE_TEXT_HEAD head;
+        std::memcpy(&head, m.data(), sizeof head);
+        EXPECT_EQ(head.head.code, MSG_NOTICE_TEXT);
+        EXPECT_EQ(head.kind, NOTICE_KIND_SERVER);
+        EXPECT_EQ(head.unit, 0);
+        char expected[NOTICE_TEXT_SIZE];
+        std::snprintf(expected, sizeof expected, ServerText(TEXT_CURRENT_NOTICE),
+                      ServerText(TEXT_SIEGE_BEGUN));
+        EXPECT_EQ(TextAt(m, NOTICE_TEXT_OFFSET), expected);
+    };
+
+    step();
+    for (const Player* pl : {&a, &b, &choosing})
+        EXPECT_TRUE(NothingBefore(*pl)) << "no change yet";
+
+    SetServerNoticeText(ServerText(TEXT_SIEGE_BEGUN));
+    step();
+    for (const Player* pl : {&a, &b}) {
+        SCOPED_TRACE(pl->p->dwSerial);
+        expectNotice(*pl);
+        EXPECT_TRUE(NothingBefore(*pl));
+    }
+    EXPECT_TRUE(NothingBefore(choosing));
+    step();
+    for (const Player* pl : {&a, &b, &choosing})
+        EXPECT_TRUE(NothingBefore(*pl)) << "sent once";
+
+    choosing.p->bInGame = 1;
+    Player late = InGame(0xA04, 0, 0, 0);
+    step();
+    expectNotice(choosing);
+    for (const Player* pl : {&a, &b, &choosing, &late})
+        EXPECT_TRUE(NothingBefore(*pl));
+}
+
 TEST_F(ServerMessagesTest, ARelayCarriesTheMessageWhereTheClientReadsIt) {
     Start();
     Player a = InGame(0x501, 0, 0, 0);
