@@ -117,6 +117,21 @@ TEST_F(AreaSkillTest, TargetListLongerThanTheRowAllowsIsRefused) {
     EXPECT_EQ(Evaluate({Skill(76, 1), 100, 150, 0, 0, 10, 0, AREA_ATTACK_TARGETS + 1}), 0);
 }
 
+// Mend: a count outside what the message can list is refused even by a row without a limit.
+TEST_F(AreaSkillTest, TargetCountOutsideTheListIsRefusedByEveryRow) {
+    struct Case {
+        int count;
+        int result;
+    } cases[] = {{-1, 0}, {0, 1}, {AREA_ATTACK_TARGETS, 1}, {AREA_ATTACK_TARGETS + 1, 0}};
+    for (const Case& c : cases) {
+        Be(1);
+        Learn(44);
+        AreaMessage am{Skill(44, 1)};
+        am.count = c.count;
+        EXPECT_EQ(Evaluate(am), c.result) << c.count;
+    }
+}
+
 TEST_F(AreaSkillTest, StealthEndsBeforeTheSkill) {
     struct Case {
         int classCode, entry, skillNumber;
@@ -367,8 +382,8 @@ TEST_F(AreaSkillTest, RowsReadTheLinesTheyName) {
     EXPECT_EQ(Evaluate(am), 0);
 }
 
-// Final Spear has no count line: it takes as many targets as the message may list, which is what
-// its client selects around the player.
+// Mend: Final Spear has no count line, so its limit would read 0 and refuse every use: it takes as
+// many targets as the message may list, which is what its client selects around the player.
 TEST_F(AreaSkillTest, FinalSpearListingItsTargetsIsEvaluated) {
     for (int count : {1, 6, AREA_ATTACK_TARGETS}) {
         ScopedValue roll(SkillRoll, &RollHigh);

@@ -398,9 +398,10 @@ TEST_F(PlayerTradeTest, APartnerGoneEndsTheTradeForTheOther) {
     }
 }
 
-// A death or a warp ends the trade there and then: both clients hear the cancel before either
-// sends another step, and nothing moves.
-TEST_F(PlayerTradeTest, ADeathOrAWarpEndsTheTradeAtOnceForBoth) {
+// A death or a step into another field ends the trade there and then: both clients hear the
+// cancel before either sends another step, and nothing moves. A warp by the server only sends the
+// player away and moves him: the trade ends at its next step, as the two no longer stand together.
+TEST_F(PlayerTradeTest, ADeathOrAWarpEndsTheTradeForBoth) {
     // Fields 0 and 2 have ground to stand on, so that a position there is taken.
     smSTAGE ground{};
     ground.minX = ground.minZ = -1000 * 256;
@@ -430,6 +431,9 @@ TEST_F(PlayerTradeTest, ADeathOrAWarpEndsTheTradeAtOnceForBoth) {
              EnterServerUpdate();
              WarpPlayer(P(1), 300 * 256, 300 * 256, 2);
              LeaveServerUpdate();
+             EXPECT_EQ(TradePartnerOf(P(0)), Serial(1)) << "open until its next step";
+             EXPECT_EQ(Cancels(Got(0)), 0);
+             ASSERT_TRUE(Keys(0, AXE_ONLY));
          }},
     };
     for (const Case& c : cases) {

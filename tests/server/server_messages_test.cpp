@@ -139,6 +139,8 @@ TEST_F(ServerMessagesTest, ShopListsSkipEmptyListsAndStayBelowTheLimit) {
     EXPECT_TRUE(NothingBefore(a));
 }
 
+// Mend: only what the asker's streams could show him is answered; any id of the world would give
+// away where every player stands, a hidden one too.
 TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     Start();
     Player a = InGame(0x201, 0, 0, 0);
@@ -292,6 +294,63 @@ TEST_F(ServerMessagesTest, ThePlayTimeNoticeComesOnceAnHour) {
     }
 }
 
+// A notice the siege clock sets reaches each player in the world once, at the next player step;
+// one still choosing his character gets it when he enters, and one admitted after the change
+// counts it as seen.
+TEST_F(ServerMessagesTest, TheChangedServerNoticeReachesEachPlayerOnce) {
+    ScopedBytes<decltype(szServerNotice)> notice{szServerNotice};
+    ScopedValue<int32_t> changes{nNoticeChangeCount};
+    ScopedValue<uint32_t> stepCount{PlayersStepCount, SLOW_UPKEEP_PERIOD - 1}; // no slot's slow upkeep
+    Start();
+    Player a = InGame(0xA01, 0, 0, 0);
+    Player b = InGame(0xA02, 3000, 0, 3000);
+    Player choosing = InGame(0xA03, 0, 0, 0);
+    choosing.p->bInGame = 0;
+    auto step = [] {
+        EnterServerUpdate();
+        ServerPlayersStep();
+        LeaveServerUpdate();
+        PlayersStepCount = SLOW_UPKEEP_PERIOD - 1;
+    };
+    // What the client's chat log reads of it: the line type and the text.
+    auto expectNotice = [&](const Player& pl) {
+        const std::vector<BYTE> m = Next(pl);
+        ASSERT_GE(m.size(), static_cast<size_t>(NOTICE_TEXT_OFFSET));
+        sNOTICE_TEXT_HEAD head;
+        std::memcpy(&head, m.data(), sizeof head);
+        EXPECT_EQ(head.head.code, MSG_NOTICE_TEXT);
+        EXPECT_EQ(head.kind, NOTICE_KIND_SERVER);
+        EXPECT_EQ(head.unit, 0);
+        char expected[NOTICE_TEXT_SIZE];
+        std::snprintf(expected, sizeof expected, ServerText(TEXT_CURRENT_NOTICE),
+                      ServerText(TEXT_SIEGE_BEGUN));
+        EXPECT_EQ(TextAt(m, NOTICE_TEXT_OFFSET), expected);
+    };
+
+    step();
+    for (const Player* pl : {&a, &b, &choosing})
+        EXPECT_TRUE(NothingBefore(*pl)) << "no change yet";
+
+    SetServerNoticeText(ServerText(TEXT_SIEGE_BEGUN));
+    step();
+    for (const Player* pl : {&a, &b}) {
+        SCOPED_TRACE(pl->p->dwSerial);
+        expectNotice(*pl);
+        EXPECT_TRUE(NothingBefore(*pl));
+    }
+    EXPECT_TRUE(NothingBefore(choosing));
+    step();
+    for (const Player* pl : {&a, &b, &choosing})
+        EXPECT_TRUE(NothingBefore(*pl)) << "sent once";
+
+    choosing.p->bInGame = 1;
+    Player late = InGame(0xA04, 0, 0, 0);
+    step();
+    expectNotice(choosing);
+    for (const Player* pl : {&a, &b, &choosing, &late})
+        EXPECT_TRUE(NothingBefore(*pl));
+}
+
 TEST_F(ServerMessagesTest, ARelayCarriesTheMessageWhereTheClientReadsIt) {
     Start();
     Player a = InGame(0x501, 0, 0, 0);
@@ -376,6 +435,40 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     b.p->x = 3000 * 256;
     EXPECT_EQ(SendUnitInfoShortById(a.p, near), 0);
     EXPECT_TRUE(NothingBefore(a));
+}
+
+// The short information answers for the same players as the whole one: over a border within the
+// streams' range too. Mend: never for a hidden player, one beyond the range, or to an asker not yet
+// in a field.
+TEST_F(ServerMessagesTest, TheShortUnitInformationAnswersForWhatTheStreamsShow) {
+    Start();
+    Player a = InGame(0x901, 0, 0, 0);
+    InGame(0x902, 50, 0, 50);
+    InGame(0x903, 10, 0, 10, FIELD + 1); // over a border, within the range
+    InGame(0x904, 1200, 0, 0);           // beyond the range
+    Player hidden = InGame(0x905, 20, 0, 20);
+    hidden.p->bHidden = 1;
+    struct Case {
+        int32_t id;
+        int askerField;
+        int x; // 0: not answered
+    } cases[] = {
+        {0x902, FIELD, 50}, {0x903, FIELD, 10}, {0x904, FIELD, 0},
+        {0x905, FIELD, 0},  {0x902, -1, 0},     {0x999, FIELD, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.id << " asked from field " << std::dec << c.askerField);
+        a.p->nField = c.askerField;
+        EXPECT_EQ(SendUnitInfoShortById(a.p, MakeCharInfoRequest(c.id)), c.x ? 1 : 0);
+        if (c.x) {
+            const std::vector<BYTE> m = Next(a);
+            ASSERT_EQ(Code(m), MSG_UNIT_STATE_D);
+            EXPECT_EQ(Word(m, 8), c.id);
+            EXPECT_EQ(Word(m, 12), c.x * 256);
+        }
+        EXPECT_TRUE(NothingBefore(a));
+    }
 }
 
 // The names a server relays to the player's Main link come back to it when it is that link: kept

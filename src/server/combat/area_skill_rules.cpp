@@ -58,8 +58,10 @@ enum Limit : uint8_t {
     LIMIT_NONE,
     LIMIT_COUNT,      // the skill's count line
     LIMIT_COUNT_MAIN, // the count line, plus the main target
-    LIMIT_LIST,       // a skill without a count line: as many as the message may list, which is
-                      // what its client selects around the player
+    // Mend: Final Spear's limit is its count line, but its skill values have no count line, so
+    // that limit reads 0 and refuses every use of the skill. It takes as many targets as the
+    // message may list, which is what its client selects around the player.
+    LIMIT_LIST,
 };
 
 struct AreaRow {
@@ -505,6 +507,8 @@ int EvaluateAreaSkill(rsPLAYINFO* player, smUNIT* mainTarget, TargetAttackRecord
     // Mend: the level the skill value names is the client's word, and the values of any level of
     // a learned skill were taken from it: the skill must be learned at least that far.
     if (number < 192 && !HasSkillLearnedAt(player, number, index + 1)) return 0;
+    // Mend: the target count comes from the client's message; a count outside what the message
+    // can list is refused here, whatever the caller checked, before any row reads the list by it.
     if (area->count < 0 || area->count > AREA_ATTACK_TARGETS) return 0;
 
     // Mend: the further powers and the stat word are the client's words, which the damage took

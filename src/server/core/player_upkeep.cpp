@@ -1,6 +1,7 @@
 // The per-step upkeep of the player table: the streams, the slow upkeep of one slot with its
 // clocks and time-outs, and the keep-alive probe. Each serves one slot per step in every block of
-// PLAYER_BLOCK_SIZE slots, so every player keeps the same rates whatever the capacity.
+// PLAYER_BLOCK_SIZE slots, so every player keeps the same rates whatever the capacity. A changed
+// server notice goes to every player at the step after the change.
 #include "server/core/player_table.h"
 
 #include "base/logger.h"
@@ -158,6 +159,16 @@ void Probe(rsPLAYINFO& p, DWORD now) {
     if (due) AtomicSet(c->pendingReads, PROBE_READ_COUNT);
 }
 
+// The current server notice, which the siege and event clocks change, goes once to each player in
+// the world who has not seen its last change; one still choosing his character gets it when he
+// enters, as players outside the world hear no chat.
+void SendChangedNotice() {
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (p.lpsmSock && p.bInGame && p.nNoticeSerial != nNoticeChangeCount) SendCurrentNotice(&p);
+    }
+}
+
 } // namespace
 
 int ServerPlayersStep() {
@@ -196,6 +207,7 @@ int ServerPlayersStep() {
         if (k < PLAYER_BLOCK_SIZE) SlowUpkeep(base + static_cast<int>(k), now);
         Probe(PlayerTable[base + n % PLAYER_BLOCK_SIZE], now);
     }
+    SendChangedNotice();
     if (unitsListed) ForgetUnitsInUse();
     ForgetPlayersInGame();
     ++PlayersStepCount;

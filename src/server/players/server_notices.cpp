@@ -27,7 +27,6 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
-#include "server/rules/player_trade.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -268,13 +267,23 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player) {
     return SendFullInfo(player, info, unit->smCharInfo.serial, unit->pX, unit->pY, unit->pZ);
 }
 
+// Mend: the unit information carries the unit's place, and the id is the client's word: answered
+// for any unit in the world, it showed any client where every player stood, a hidden one too. Only
+// what the asker's streams could show him is answered: what lies within their range, of whatever
+// field (near a border they show the units and players over it, whose names the client then asks
+// for once), and no hidden player; an asker not yet in a field is shown nothing.
+namespace {
+bool ShownTo(const rsPLAYINFO* player, const rsPLAYINFO& q) {
+    return player->nField >= 0 && !q.bHidden && NearPlayer(player, q.x, q.z);
+}
+} // namespace
+
 int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
     if (!player || !player->lpsmSock || player->nField < 0) return 0;
     const int32_t id = request.unitId;
     if (!id) return 0;
-    // Only what the player's streams could show it: what lies within their range, of whatever
-    // field (near a border they show the units and players over it, whose names the client then
-    // asks for once).
+    // Mend: a server unit too only within the streams' range (else any client learned where any
+    // unit of the world stood, a boss wherever it waits).
     if (ServerUnits)
         for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
             smUNIT& u = ServerUnits[i];
@@ -285,7 +294,7 @@ int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
-        if (q.bHidden || !NearPlayer(player, q.x, q.z)) return 0;
+        if (!ShownTo(player, q)) return 0;
         return SendFullInfo(player, q.CharInfo, q.dwSerial, q.x, q.y, q.z);
     }
     return 0;
@@ -297,7 +306,7 @@ int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request)
     for (int i = 0; id && PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
-        if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
+        if (!ShownTo(player, q)) return 0;
         // The asking player's flag chooses the longer part of the block.
         const sLINKED_NAMES* own = LinkedNamesOf(player);
         const int size = own && own->fullUnitInfo ? UNIT_SHORT_INFO_LONG_SIZE : UNIT_SHORT_INFO_SIZE;
@@ -328,8 +337,6 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
-    // A warp parts the player from his trade partner: the trade ends now, not at its next step.
-    EndTradeOf(player);
     const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
     const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
