@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -70,6 +71,9 @@ class ServerTest : public ::testing::Test {
         // A data tree that exists already: the start makes only its top folders, the record
         // writers the buckets they use.
         game.dir().write("DataServer/keep", "");
+        // The server program makes LogFile for its own lines before the start (main), which the
+        // dated logs share.
+        std::filesystem::create_directory(game.dir().file("LogFile"));
         plat::ForgetPathCache();
     }
 
