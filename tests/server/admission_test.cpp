@@ -4,6 +4,7 @@
 #include "server/server_fixture.h"
 
 #include "net/server_links.h"
+#include "platform/blocked_calls.h"
 #include "server/accounts/account_book.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/linked_server.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <future>
 
 namespace {
 
@@ -620,6 +623,35 @@ TEST_F(LoginDeadlineTest, ANewcomerTakesThePlaceOfTheOldestIdleConnectionOfAFull
     EXPECT_EQ(CodeOf(Answer(client)), MSG_CHAR_LIST);
     for (size_t i = 1; i < waiting.size(); ++i)
         EXPECT_NE(PlayerOf(waiting[i]), nullptr) << i;
+}
+
+// A close made while another thread holds the connection table waits for it: it neither closes
+// the socket nor lets the player go under the holder.
+TEST_F(ServerTest, AClosePutOffByAnotherHolderOfTheTableWaitsForIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_NE(p, nullptr);
+    const int blockedBefore = plat::ThreadsBlockedIn(plat::BlockedCall::LOCK);
+    std::promise<void> locked;
+    bool closeWaited = false, openWhileHeld = false, playerWhileHeld = false;
+    std::thread holder([&] {
+        LockConnectionTable();
+        locked.set_value();
+        closeWaited = plat::WaitUntilBlockedIn(plat::BlockedCall::LOCK, blockedBefore + 1,
+                                               testing_support::kExpectedWithinMs);
+        openWhileHeld = AtomicGet(a.c->sock) != 0;
+        playerWhileHeld = p->lpsmSock == a.c;
+        UnlockConnectionTable();
+    });
+    locked.get_future().wait();
+    EXPECT_EQ(ClosePlayerConnection(a.c), 1);
+    holder.join();
+    EXPECT_TRUE(closeWaited);
+    EXPECT_TRUE(openWhileHeld);
+    EXPECT_TRUE(playerWhileHeld);
+    EXPECT_EQ(AtomicGet(a.c->sock), 0u);
+    EXPECT_EQ(p->lpsmSock, nullptr);
 }
 
 TEST_F(ServerTest, ClosingAConnectionWithoutSocketDoesNothing) {

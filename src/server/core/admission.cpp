@@ -238,7 +238,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     rsPLAYINFO* slot = nullptr;
     for (int i = 0; i < PlayerCapacity; ++i) {
         smCONNECTION* held = PlayerTable[i].lpsmSock;
-        // A player waiting for his link keeps his slot.
+        // Mend: a player waiting for his link is still in the slot, only without a connection.
+        // Given to a newcomer, the slot was cleared under him: his record, not yet saved, was
+        // never written, and the end of his grace time released the newcomer in his place.
         if (!held && !IsWaitingForLink(&PlayerTable[i])) {
             slot = &PlayerTable[i];
             break;
@@ -367,10 +369,12 @@ int ClosePlayerConnection(smCONNECTION* connection) {
     if (!connection || AtomicGet(connection->sock) == 0) return 1;
     // The server's own close: its player leaves, he is not held for a link check.
     if (rsPLAYINFO* p = connection->lpPlayInfo; p && p->lpsmSock == connection) MarkClosedOnPurpose(p);
-    // Never closed without the table: the close waits for the lock (the server's own callers hold
-    // it already, taken before the update lock). The connection's threads are stopped by their
-    // flags and a shutdown of the socket and then joined, or the pool's workers let go of it; no
-    // thread is ever killed.
+    // Mend: a close that went on while another thread held the table changed the connection
+    // under that thread (its socket closed and its slot freed while being read or reused), so the
+    // close waits for the lock; the server's own callers hold it already and re-enter it.
+    // Mend: a thread killed while it held a lock or was inside the allocator left them locked or
+    // corrupted for the whole server: the connection's threads are stopped by their flags and a
+    // shutdown of the socket and then joined, or the pool's workers let go of it; none is killed.
     LockConnectionTable();
     connection->Close();
     UnlockConnectionTable();
