@@ -61,7 +61,6 @@ class ServerTest : public ::testing::Test {
   protected:
     ServerTest() {
         ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
-        ServerHost.loopbackAddressLimit = MAX_PLAYER_CAPACITY; // the test's clients are all local
         // Tests hold many connections that have not logged in, from one address; the share is
         // tested on its own with the default.
         ServerHost.preLoginLimit = MAX_PLAYER_CAPACITY;

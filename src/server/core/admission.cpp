@@ -32,8 +32,6 @@ uint32_t ConnectionSequence = 0;
 namespace {
 
 constexpr DWORD RULES_TIMER_MS = 300000;
-constexpr uint32_t LOOPBACK_NETWORK = 0x7F000000u;
-constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
 
 uint32_t HostAddressOf(const smCONNECTION* c) {
     return ntohl(c->peerAddr.sin_addr.s_addr);
@@ -153,10 +151,6 @@ int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress) {
     return 0;
 }
 
-int IsLoopbackAddress(uint32_t hostAddress) {
-    return (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
-}
-
 int ParseHostAddress(const char* text, uint32_t* hostAddress) {
     if (!text || !IsDottedQuad(text)) return 0;
     *hostAddress = ntohl(inet_addr(text));
@@ -249,10 +243,8 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     }
     if (!slot) return 0;
     const uint32_t host = HostAddressOf(connection);
-    // Every program of this machine shares the loopback addresses: they are counted too, against
-    // their own limit, so that local programs cannot take the whole table.
-    const int limit = IsLoopbackAddress(host) ? ServerHost.loopbackAddressLimit : ServerSettings.addressLimit;
-    const bool overLimit = sameAddress > limit && !IsAddressInRanges(&LimitExemptRanges, host);
+    const bool overLimit =
+        sameAddress > ServerSettings.addressLimit && !IsAddressInRanges(&LimitExemptRanges, host);
     const bool shuttingDown = AtomicGet(bShutdownStarted) && !IsAddressInRanges(&AdminNetworks, host);
     if (overLimit || shuttingDown) {
         Logger::Instance()->Log(LOG_GAME, "server: connection from %s refused (%s)", connection->peerText,
