@@ -847,7 +847,7 @@ int main(int argc, char** argv) {
          {std::pair<std::string, std::string>{"port", std::to_string(port)},
           std::pair<std::string, std::string>{"playerCapacity", std::to_string(capacity)},
           // Every driven player comes from this machine.
-          std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(capacity)},
+          std::pair<std::string, std::string>{"addressLimit", std::to_string(capacity)},
           // The driven players' own address, 127.0.0.1, is among the sample's administration
           // networks: neither the share of those not logged in nor the idle waits hold it back.
           std::pair<std::string, std::string>{"stepReportSeconds", "5"},

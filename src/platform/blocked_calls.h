@@ -15,6 +15,7 @@ enum class BlockedCall {
     TIMER_KILL,   // timeKillEvent waiting for the timer's running callback to return
     SUSPENDED,    // a thread parked by SuspendThread or created suspended, until resumed
     SLEEP,        // a Sleep on a thread other than the manual clock's owner, waiting for the clock
+    LOCK,         // EnterCriticalSection waiting for a section another thread holds
     COUNT
 };
 

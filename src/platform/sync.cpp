@@ -2,6 +2,7 @@
 // The section keeps its owner's thread id and depth beside a plain mutex: the owner re-enters by
 // counting, everyone else takes the mutex. A zero-filled section (a global never initialised)
 // works as an initialised one.
+#include "blocked_calls.h"
 #include "win32_thread.h"
 
 #include <cstring>
@@ -41,7 +42,10 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs) {
         cs->RecursionCount = cs->RecursionCount + 1;
         return;
     }
-    pthread_mutex_lock(&cs->mutex);
+    if (pthread_mutex_trylock(&cs->mutex) != 0) {
+        plat::BlockedInCall waiting(plat::BlockedCall::LOCK);
+        pthread_mutex_lock(&cs->mutex);
+    }
     SetOwner(cs, me);
     cs->RecursionCount = 1;
 }

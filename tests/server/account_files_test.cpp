@@ -287,6 +287,9 @@ TEST_F(AccountFilesTest, NamesAreTakenByLengthListsAndRecords) {
     EXPECT_EQ(rsIsNameInNameList(NAME_LIST_FOLDER, "Reserved"), 0);
     EXPECT_EQ(rsIsNameInNameList(NAME_LIST_FOLDER, "Blocked"), 0);
     EXPECT_EQ(rsIsNameInNameList(NAME_LIST_FOLDER, "Free"), 1);
+    // The entries are compared as text: another spelling of a listed name is not in the list.
+    EXPECT_EQ(rsIsNameInNameList(NAME_LIST_FOLDER, "RESERVED"), 1);
+    EXPECT_EQ(rsIsNameTaken("RESERVED"), 0) << "no record has the name in any spelling";
 }
 
 TEST_F(AccountFilesTest, SuffixesAndServerPaths) {
@@ -361,8 +364,9 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     EXPECT_EQ(small.find_first_not_of('\0', static_cast<size_t>(tinySize)), std::string::npos);
 }
 
-// A character whose new name the list would not show stays on the other server, unwritten.
-TEST_F(AccountFilesTest, AnImportNeverWritesANameTheListWouldMove) {
+// A character whose new name is too long for the list is imported all the same; the next list does
+// not show it and moves its record to the deleted folder, while the other server keeps its own.
+TEST_F(AccountFilesTest, AnImportedNameTooLongForTheListMovesToTheDeletedFolder) {
     RecordSettings.serverListCount = 1;
     std::strcpy(RecordSettings.serverList[0].name, "LongServ");
     std::strcpy(RecordSettings.serverList[0].dataFolder, "OldData");
@@ -381,11 +385,30 @@ TEST_F(AccountFilesTest, AnImportNeverWritesANameTheListWouldMove) {
     }
     EXPECT_EQ(rsImportAccount("acct1@LongServ", "LongServ"), 1);
     EXPECT_STREQ(Account("acct1@LongServ").names[0], "Hero@LongServ");
+    EXPECT_STREQ(Account("acct1@LongServ").names[1], "Abcdefghijklmno@LongServ");
+    EXPECT_TRUE(Exists(RecordPath("Abcdefghijklmno@LongServ").c_str()));
+    EXPECT_EQ(SendList("acct1@LongServ"), 30);
     EXPECT_EQ(Account("acct1@LongServ").names[1][0], 0);
     EXPECT_FALSE(Exists(RecordPath("Abcdefghijklmno@LongServ").c_str()));
+    EXPECT_TRUE(Exists(DeletedPath("Abcdefghijklmno@LongServ").c_str()));
     ASSERT_EQ(GetServerUserDataPathByName("Abcdefghijklmno", path, "LongServ"), 1);
     EXPECT_TRUE(Exists(path)) << "the record stays on the other server";
-    EXPECT_EQ(SendList("acct1@LongServ"), 30);
+}
+
+// A name of the other server's account file that is no character name makes no path here.
+TEST_F(AccountFilesTest, AnImportSkipsANameThatIsNoCharacterName) {
+    RecordSettings.serverListCount = 1;
+    std::strcpy(RecordSettings.serverList[0].name, "Old");
+    std::strcpy(RecordSettings.serverList[0].dataFolder, "OldData");
+    char path[SERVER_RECORD_PATH_SIZE];
+    ASSERT_EQ(GetServerUserInfoPath("acct1", path, "Old"), 1);
+    sACCOUNT_FILE other = {};
+    std::memcpy(other.tailId, ACCOUNT_TAIL_ID, sizeof ACCOUNT_TAIL_ID);
+    std::strcpy(other.accountId, "acct1");
+    std::strcpy(other.names[0], "..\\..\\x");
+    WriteFile(path, &other, sizeof other);
+    EXPECT_EQ(rsImportAccount("acct1@Old", "Old"), 1);
+    EXPECT_EQ(Account("acct1@Old").names[0][0], 0);
 }
 
 } // namespace

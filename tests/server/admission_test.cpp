@@ -4,6 +4,7 @@
 #include "server/server_fixture.h"
 
 #include "net/server_links.h"
+#include "platform/blocked_calls.h"
 #include "server/accounts/account_book.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/linked_server.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <future>
 
 namespace {
 
@@ -120,7 +123,7 @@ TEST_F(ServerTest, AReusedSlotKeepsNothingOfItsFormerPlayer) {
 }
 
 TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
-    ServerHost.loopbackAddressLimit = 1; // the clients come from loopback addresses
+    ServerSettings.addressLimit = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
     if (!LoopbackAddressesUsable({"127.0.0.2", "127.0.0.6"})) GTEST_SKIP() << "one loopback address only";
     Client a0 = Join("127.0.0.2");
@@ -232,9 +235,8 @@ TEST_P(FullServerTest, TheClientBeyondTheCapacityGetsTheBusyWelcomeAndIsClosed) 
 
 INSTANTIATE_TEST_SUITE_P(Capacities, FullServerTest, ::testing::Values(64, 128));
 
-// Loopback peers are counted against the loopback limit, in place of the general one (which lets
-// every address hold the whole table here): local programs cannot take the table.
-TEST_F(ServerTest, LoopbackPeersAreCountedAgainstTheLoopbackLimit) {
+// Loopback peers are counted against the per-address limit as any other address.
+TEST_F(ServerTest, LoopbackPeersAreCountedAgainstThePerAddressLimit) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const bool secondAddress = LoopbackAddressesUsable({"127.0.0.3"});
     struct Case {
@@ -246,13 +248,11 @@ TEST_F(ServerTest, LoopbackPeersAreCountedAgainstTheLoopbackLimit) {
     } cases[] = {
         {"more than the limit already there: refused", 2, nullptr, 4, 3},
         {"limit 0: one connection an address", 0, nullptr, 2, 1},
-        {"the default lets a few clients and test programs in", SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT,
-         nullptr, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT + 2, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT + 1},
         {"a limit-exempt range lets it in whatever the count", 2, "127.0.0.1", 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ServerHost.loopbackAddressLimit = c.limit;
+        ServerSettings.addressLimit = c.limit;
         LimitExemptRanges.count = 0;
         if (c.exempt) AddAddressRange(&LimitExemptRanges, Host(c.exempt), Host(c.exempt));
         std::vector<Client> in;
@@ -620,6 +620,35 @@ TEST_F(LoginDeadlineTest, ANewcomerTakesThePlaceOfTheOldestIdleConnectionOfAFull
     EXPECT_EQ(CodeOf(Answer(client)), MSG_CHAR_LIST);
     for (size_t i = 1; i < waiting.size(); ++i)
         EXPECT_NE(PlayerOf(waiting[i]), nullptr) << i;
+}
+
+// A close made while another thread holds the connection table waits for it: it neither closes
+// the socket nor lets the player go under the holder.
+TEST_F(ServerTest, AClosePutOffByAnotherHolderOfTheTableWaitsForIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_NE(p, nullptr);
+    const int blockedBefore = plat::ThreadsBlockedIn(plat::BlockedCall::LOCK);
+    std::promise<void> locked;
+    bool closeWaited = false, openWhileHeld = false, playerWhileHeld = false;
+    std::thread holder([&] {
+        LockConnectionTable();
+        locked.set_value();
+        closeWaited = plat::WaitUntilBlockedIn(plat::BlockedCall::LOCK, blockedBefore + 1,
+                                               testing_support::kExpectedWithinMs);
+        openWhileHeld = AtomicGet(a.c->sock) != 0;
+        playerWhileHeld = p->lpsmSock == a.c;
+        UnlockConnectionTable();
+    });
+    locked.get_future().wait();
+    EXPECT_EQ(ClosePlayerConnection(a.c), 1);
+    holder.join();
+    EXPECT_TRUE(closeWaited);
+    EXPECT_TRUE(openWhileHeld);
+    EXPECT_TRUE(playerWhileHeld);
+    EXPECT_EQ(AtomicGet(a.c->sock), 0u);
+    EXPECT_EQ(p->lpsmSock, nullptr);
 }
 
 TEST_F(ServerTest, ClosingAConnectionWithoutSocketDoesNothing) {

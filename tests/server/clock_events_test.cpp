@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -415,7 +416,7 @@ TEST_F(BossPassTest, EachAnswerOfTheWaveIsLoggedAsItsEvent) {
     day.tm_hour = 7;
     day.tm_isdst = -1;
     plat::ClockSetEpoch(std::mktime(&day));
-    ASSERT_EQ(MakeServerLogFolders(), 1);
+    ASSERT_TRUE(std::filesystem::create_directory(game.dir().file("LogFile")));
     smUNITINFO boss = {};
     std::strcpy(boss.szName, "Warden");
     boss.monsterCode = 0x18B0; // a boss the log names

@@ -17,6 +17,7 @@
 #include "server/core/admission.h"
 #include "server/record/account_files.h"
 #include "server/record/record_holdings.h"
+#include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/gift_items.h"
@@ -479,12 +480,13 @@ class HoldingsTest : public server_test::ServerTest {
         return HoldingOf(
             std::string(reinterpret_cast<const char*>(r), static_cast<size_t>(std::max(r->size, 0))));
     }
-    // Today's event log.
-    std::string EventLog() {
-        SYSTEMTIME t;
-        GetLocalTime(&t);
-        return game.dir().read("LogFile/(RecordEvent)" + std::to_string(t.wMonth) + "-" +
-                               std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+    // The texts of the record module's reports made since the count was `mark`, as kept for the
+    // server's display (cut to its 31 bytes).
+    std::vector<std::string> ReportsSince(int32_t mark) {
+        std::vector<std::string> texts;
+        for (int32_t i = std::max(mark, RecordEvents.count - RECORD_EVENT_KEPT); i < RecordEvents.count; ++i)
+            texts.emplace_back(RecordEvents.last[i % RECORD_EVENT_KEPT].text);
+        return texts;
     }
 
     void TearDown() override {

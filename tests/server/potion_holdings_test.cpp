@@ -113,12 +113,10 @@ class PotionHoldingsTest : public HoldingsTest {
         return Send(pl,
                     Message(reinterpret_cast<const BYTE*>(&m), reinterpret_cast<const BYTE*>(&m) + sizeof m));
     }
-    int LeftOutLines() {
-        const std::string log = EventLog();
+    int LeftOutReports(int32_t mark) {
         int n = 0;
-        for (size_t at = log.find("*POTIONS NOT COUNTED"); at != std::string::npos;
-             at = log.find("*POTIONS NOT COUNTED", at + 1))
-            ++n;
+        for (const std::string& text : ReportsSince(mark))
+            if (text.rfind("*POTIONS NOT COUNTED", 0) == 0) ++n;
         return n;
     }
 
@@ -223,15 +221,15 @@ TEST_F(PotionHoldingsTest, EachWayPotionsTravelKeepsTheCountTheNextSaveIsHeldTo)
         pl.info->nField = kField;
         pl.info->x = pl.info->y = pl.info->z = 0;
         if (c.move) ASSERT_NO_FATAL_FAILURE(c.move(pl));
-        const int cutBefore = LeftOutLines();
+        const int32_t mark = RecordEvents.count;
         // Exactly what the moves left, split into other stacks than it came in: kept whole.
         EXPECT_EQ(Save(pl, {name.c_str(), 100, Stacks(c.bagAfter, 300), kField}), 1);
         EXPECT_EQ(CachedPotions(pl), c.bagAfter);
-        EXPECT_EQ(LeftOutLines(), cutBefore);
+        EXPECT_EQ(LeftOutReports(mark), 0);
         // One more: the save is kept, that one cut off.
         EXPECT_EQ(Save(pl, {name.c_str(), 100, Stacks(Plus(c.bagAfter, c.more, 1), 400), kField}), 1);
         EXPECT_EQ(CachedPotions(pl), c.bagAfter);
-        EXPECT_EQ(LeftOutLines(), cutBefore + 1);
+        EXPECT_EQ(LeftOutReports(mark), 1);
         Leave(pl);
         EXPECT_EQ(PotionsOfRecord(RecordFile(name.c_str())), c.bagAfter);
         EXPECT_EQ(PotionsOfWareHouse(game.dir().read(WareHousePath(id.c_str()))), c.wareHouseAfter);

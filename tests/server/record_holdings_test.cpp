@@ -31,7 +31,7 @@ TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePre
         RecordPlan save;
         int result;
         Holding kept;       // the player's record afterwards
-        const char* logged; // in the event log's line of a refusal
+        const char* logged; // the refusal's report, of which the server keeps the first 31 bytes
     } cases[] = {
         {"what he holds", {"Hero", 900, {axe, shield}}, 1, {900, {KeyOf(axe), KeyOf(shield)}}, nullptr},
         {"his items twice",
@@ -48,7 +48,7 @@ TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePre
          {"Hero", 900, {axe, shield, Info(RING, 0, 0)}},
          0,
          {900, {KeyOf(axe), KeyOf(shield)}},
-         "03020100/0/0"},
+         "items the server did not give: 03020100/0/0"},
         {"gold below zero",
          {"Hero", -1, {axe, shield}},
          0,
@@ -79,18 +79,21 @@ TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string logBefore = EventLog();
+        const int32_t mark = RecordEvents.count;
         EXPECT_EQ(Save(pl, c.save), c.result);
         const Holding kept = Cached(pl);
         EXPECT_EQ(kept.gold, c.kept.gold);
         EXPECT_EQ(kept.items, c.kept.items);
-        const std::string added = EventLog().substr(logBefore.size());
+        const std::vector<std::string> reports = ReportsSince(mark);
+        const auto refused = std::find_if(reports.begin(), reports.end(), [](const std::string& text) {
+            return text.rfind("*SAVE REFUSED", 0) == 0;
+        });
         if (c.logged) {
-            EXPECT_NE(added.find("ID( acct ) Name( Hero )"), std::string::npos) << added;
-            EXPECT_NE(added.find("*SAVE REFUSED"), std::string::npos) << added;
-            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+            ASSERT_NE(refused, reports.end());
+            EXPECT_EQ(*refused,
+                      (std::string("*SAVE REFUSED ") + c.logged).substr(0, sizeof(sRECORD_EVENT::text) - 1));
         } else {
-            EXPECT_EQ(added.find("*SAVE REFUSED"), std::string::npos) << added;
+            EXPECT_EQ(refused, reports.end());
         }
     }
     // Two items did not become four: the record written at logout is the last one accepted.

@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -60,7 +61,6 @@ class ServerTest : public ::testing::Test {
   protected:
     ServerTest() {
         ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
-        ServerHost.loopbackAddressLimit = MAX_PLAYER_CAPACITY; // the test's clients are all local
         // Tests hold many connections that have not logged in, from one address; the share is
         // tested on its own with the default.
         ServerHost.preLoginLimit = MAX_PLAYER_CAPACITY;
@@ -70,6 +70,9 @@ class ServerTest : public ::testing::Test {
         // A data tree that exists already: the start makes only its top folders, the record
         // writers the buckets they use.
         game.dir().write("DataServer/keep", "");
+        // The server program makes LogFile for its own lines before the start (main), which the
+        // dated logs share.
+        std::filesystem::create_directory(game.dir().file("LogFile"));
         plat::ForgetPathCache();
     }
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,8 @@ class ServerLogsTest : public ::testing::Test {
         player->nField = 9;
     }
 
+    void MakeLogFolder() { ASSERT_TRUE(std::filesystem::create_directory(game.dir().file("LogFile"))); }
+
   public:
     testing_support::ScopedGameDir game;
     testing_support::ScopedManualClock clock{0};
@@ -63,12 +66,10 @@ class ServerLogsTest : public ::testing::Test {
 TEST_F(ServerLogsTest, AMissingLogFolderIsNotMade) {
     EXPECT_EQ(WritePlayerCountLog(), 0);
     EXPECT_FALSE(game.dir().exists("LogFile"));
-    EXPECT_EQ(MakeServerLogFolders(), 1);
-    EXPECT_TRUE(game.dir().exists("LogFile"));
 }
 
 TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
-    ASSERT_EQ(MakeServerLogFolders(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeLogFolder());
     nOnlinePlayers = 17;
     sDEATH_PENALTY death = {1, 3}, rise = {2, 5}, other = {7, 1};
     smUNITINFO boss = {};
@@ -209,7 +210,7 @@ TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
 }
 
 TEST_F(ServerLogsTest, TheCastleLogsTheCheckOfASiegeAndItsSettings) {
-    ASSERT_EQ(MakeServerLogFolders(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeLogFolder());
     sCASTLE_CHECK score = {};
     for (int i = 0; i < CASTLE_CHECK_CLANS; ++i) {
         score.clanCode[i] = 100 + i;
@@ -247,7 +248,7 @@ TEST_F(ServerLogsTest, TheCastleLogsTheCheckOfASiegeAndItsSettings) {
 }
 
 TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
-    ASSERT_EQ(MakeServerLogFolders(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeLogFolder());
     sDEATH_PENALTY death = {1, 3};
     // The death and summon-error logs name players of level 30 and above only.
     for (const auto& [level, written] : {std::pair{29, 0}, std::pair{30, 1}}) {
@@ -263,38 +264,19 @@ TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
     EXPECT_EQ(WriteGoldLog(nullptr), 0);
 }
 
-// The event hook writes each report as one line; no byte of a text breaks it, and a flood of
-// reports is cut to 64 lines a second with a count of those left out.
-TEST_F(ServerLogsTest, EveryReportIsOneLineOfTheEventLogAndAFloodIsCut) {
-    ScopedValue<DWORD> tick{dwServerTick, 0x7FFF0000u};
-    const std::string file = "LogFile/(RecordEvent)3-5-2024.log";
+// The two report hooks take what they are given and write nothing, whatever the report.
+TEST_F(ServerLogsTest, TheReportHooksWriteNothing) {
+    ASSERT_NO_FATAL_FAILURE(MakeLogFolder());
     sEVENT_REPORT report = {};
     report.kind = 8020;
     report.value1 = -32;
-    report.value2 = 2;
-    report.value3 = 0x01010100;
-    report.text = "*SAVE REFUSED forged\r\n7:8:9 - ID( admin )";
-    ASSERT_EQ(rsWriteEventLog(player.get(), &report), 1);
-    const std::string line =
-        "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Kind( 8020 ) ( -32 2 16843008 0 ) "
-        "*SAVE REFUSED forged??7:8:9 - ID( admin )\r\n";
-    std::string text = game.dir().read(file);
-    ASSERT_GE(text.size(), line.size());
-    EXPECT_EQ(text.substr(text.size() - line.size()), line);
-    const auto lines = [&] { return std::count(text.begin(), text.end(), '\n'); };
-    const auto before = lines();
-    for (int i = 0; i < 100; ++i)
-        rsWriteEventLog(player.get(), &report);
-    text = game.dir().read(file);
-    EXPECT_EQ(lines() - before, 63);
-    dwServerTick += 1000;
-    report.text = nullptr;
-    ASSERT_EQ(rsWriteEventLog(nullptr, &report), 1);
-    text = game.dir().read(file);
-    EXPECT_EQ(lines() - before, 65);
-    EXPECT_NE(text.find("7:8:9 - 37 event lines were left out\r\n"), std::string::npos);
-    const std::string last = "7:8:9 - ID(  ) Name(  ) IP(  ) - Kind( 8020 ) ( -32 2 16843008 0 ) \r\n";
-    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    report.text = "*SAVE REFUSED a place outside the fields";
+    for (rsPLAYINFO* who : {player.get(), static_cast<rsPLAYINFO*>(nullptr)}) {
+        EXPECT_EQ(rsWriteEventLog(who, &report), 1);
+        report.text = nullptr;
+    }
+    EXPECT_EQ(rsWriteErrorLog("a record could not be read"), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(game.dir().file("LogFile")));
 }
 
 TEST_F(ServerLogsTest, TheDonationFileHoldsTheDaysTotalAndTheLastDonation) {
@@ -317,7 +299,7 @@ TEST_F(ServerLogsTest, TheDonationFileHoldsTheDaysTotalAndTheLastDonation) {
 } // namespace
 
 TEST_F(ServerLogsTest, TheBossLogNamesOnlyTheListedBosses) {
-    ASSERT_EQ(MakeServerLogFolders(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeLogFolder());
     const struct {
         int32_t code;
         int written;

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -401,6 +402,16 @@ TEST_F(ServerLoopTest, ConsoleLinesGiveTheCountAndRunTheMenuCommands) {
     EXPECT_NE(game.dir().read("game.log").find("unknown command: what"), std::string::npos);
     // The window's player-count message answers the count the console gives.
     EXPECT_EQ(SendMessageA(ServerWindow, WM_PLAYER_COUNT, 0, 0), 1);
+}
+
+// The start makes the data folders, not LogFile: its writers never make it, and without it they
+// write nothing and say so.
+TEST_F(ServerLoopTest, TheStartLeavesAMissingLogFolderMissing) {
+    ASSERT_TRUE(std::filesystem::remove(game.dir().file("LogFile")));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(game.dir().exists("DataServer"));
+    EXPECT_FALSE(game.dir().exists("LogFile"));
+    EXPECT_EQ(WritePlayerCountLog(), 0);
 }
 
 // An outside monitor asks the window for the count: the answer is the count, and each question

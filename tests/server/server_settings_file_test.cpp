@@ -60,7 +60,6 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
     EXPECT_STREQ(ServerHost.announceHost, "127.0.0.1");
     EXPECT_EQ(ServerHost.port, 0);
     EXPECT_EQ(ServerHost.stepReportSeconds, SERVER_DEFAULT_STEP_REPORT_SECONDS);
-    EXPECT_EQ(ServerHost.loopbackAddressLimit, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT);
     smConfig.mainServerPort = 0;
     EXPECT_EQ(ServerListenPort(), 23789);
     smConfig.mainServerPort = 4000;
@@ -70,10 +69,8 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
 TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_EQ(Load("worldStep=1\nplayTimeMode=3\nspecialField=12\nplayerCapacity=4096\nport=4100\n"
                    "listenAddress=0.0.0.0\nserverName=Sample\nlinkedServerAddress=10.0.0.2\n"
-                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\nstepReportSeconds=0\n"
-                   "loopbackAddressLimit=3\n"),
+                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\nstepReportSeconds=0\n"),
               0);
-    EXPECT_EQ(ServerHost.loopbackAddressLimit, 3);
     EXPECT_EQ(ServerHost.stepReportSeconds, 0);
     EXPECT_EQ(ServerSettings.worldStep, 1);
     EXPECT_EQ(ServerSettings.playTimeMode, 3);
@@ -87,8 +84,8 @@ TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_STREQ(ServerHost.limitExemptNetworks, "127.0.0.0/8");
 }
 
-// The sample's settings: a local program is counted like any peer, with room for the few clients
-// and test programs of one machine, and cannot take the whole table.
+// The sample's settings: a local program is counted like any peer, with room for a few clients of
+// one machine, and cannot take the whole table.
 TEST_F(ServerSettingsFileTest, TheSampleCountsLoopbackPeersWithRoomForAFewLocalClients) {
     const std::string sample = std::string(GAME_DATA_DIR) + "/server.ini";
     EXPECT_EQ(LoadServerSettings(sample.c_str()), 0) << ErrorLog();
@@ -98,10 +95,9 @@ TEST_F(ServerSettingsFileTest, TheSampleCountsLoopbackPeersWithRoomForAFewLocalC
         uint32_t address = 0;
         ASSERT_EQ(ParseHostAddress(local, &address), 1);
         EXPECT_EQ(IsAddressInRanges(&exempt, address), 0) << local;
-        EXPECT_EQ(IsLoopbackAddress(address), 1) << local;
     }
-    EXPECT_GE(ServerHost.loopbackAddressLimit, 4);
-    EXPECT_LT(ServerHost.loopbackAddressLimit + 1, ServerSettings.playerCapacity);
+    EXPECT_GE(ServerSettings.addressLimit, 2);
+    EXPECT_LT(ServerSettings.addressLimit + 1, ServerSettings.playerCapacity);
 }
 
 TEST_F(ServerSettingsFileTest, TheRecordChecksSettingsAreReadWithTheirDefaults) {
@@ -232,8 +228,6 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         {"linkedServerAddress=1.2.3", "linkedServerAddress"},
         {"adminNetworks=10.0.0.0/99", "adminNetworks"},
         {"serverName=abcdefghijklmnopqrstuvwxyz0123456789", "serverName"},
-        {"loopbackAddressLimit=-1", "loopbackAddressLimit"},
-        {"loopbackAddressLimit=4097", "loopbackAddressLimit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -251,7 +245,6 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         EXPECT_STREQ(ServerHost.serverName, "");
         EXPECT_STREQ(ServerSettings.linkedServerAddress, "");
         EXPECT_STREQ(ServerSettings.adminNetworks, "");
-        EXPECT_EQ(ServerHost.loopbackAddressLimit, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT);
     }
 }
 

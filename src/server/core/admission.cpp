@@ -32,8 +32,6 @@ uint32_t ConnectionSequence = 0;
 namespace {
 
 constexpr DWORD RULES_TIMER_MS = 300000;
-constexpr uint32_t LOOPBACK_NETWORK = 0x7F000000u;
-constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
 
 uint32_t HostAddressOf(const smCONNECTION* c) {
     return ntohl(c->peerAddr.sin_addr.s_addr);
@@ -153,10 +151,6 @@ int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress) {
     return 0;
 }
 
-int IsLoopbackAddress(uint32_t hostAddress) {
-    return (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
-}
-
 int ParseHostAddress(const char* text, uint32_t* hostAddress) {
     if (!text || !IsDottedQuad(text)) return 0;
     *hostAddress = ntohl(inet_addr(text));
@@ -238,7 +232,9 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     rsPLAYINFO* slot = nullptr;
     for (int i = 0; i < PlayerCapacity; ++i) {
         smCONNECTION* held = PlayerTable[i].lpsmSock;
-        // A player waiting for his link keeps his slot.
+        // Mend: a player waiting for his link is still in the slot, only without a connection.
+        // Given to a newcomer, the slot was cleared under him: his record, not yet saved, was
+        // never written, and the end of his grace time released the newcomer in his place.
         if (!held && !IsWaitingForLink(&PlayerTable[i])) {
             slot = &PlayerTable[i];
             break;
@@ -247,10 +243,8 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     }
     if (!slot) return 0;
     const uint32_t host = HostAddressOf(connection);
-    // Every program of this machine shares the loopback addresses: they are counted too, against
-    // their own limit, so that local programs cannot take the whole table.
-    const int limit = IsLoopbackAddress(host) ? ServerHost.loopbackAddressLimit : ServerSettings.addressLimit;
-    const bool overLimit = sameAddress > limit && !IsAddressInRanges(&LimitExemptRanges, host);
+    const bool overLimit =
+        sameAddress > ServerSettings.addressLimit && !IsAddressInRanges(&LimitExemptRanges, host);
     const bool shuttingDown = AtomicGet(bShutdownStarted) && !IsAddressInRanges(&AdminNetworks, host);
     if (overLimit || shuttingDown) {
         Logger::Instance()->Log(LOG_GAME, "server: connection from %s refused (%s)", connection->peerText,
@@ -367,10 +361,12 @@ int ClosePlayerConnection(smCONNECTION* connection) {
     if (!connection || AtomicGet(connection->sock) == 0) return 1;
     // The server's own close: its player leaves, he is not held for a link check.
     if (rsPLAYINFO* p = connection->lpPlayInfo; p && p->lpsmSock == connection) MarkClosedOnPurpose(p);
-    // Never closed without the table: the close waits for the lock (the server's own callers hold
-    // it already, taken before the update lock). The connection's threads are stopped by their
-    // flags and a shutdown of the socket and then joined, or the pool's workers let go of it; no
-    // thread is ever killed.
+    // Mend: a close that went on while another thread held the table changed the connection
+    // under that thread (its socket closed and its slot freed while being read or reused), so the
+    // close waits for the lock; the server's own callers hold it already and re-enter it.
+    // Mend: a thread killed while it held a lock or was inside the allocator left them locked or
+    // corrupted for the whole server: the connection's threads are stopped by their flags and a
+    // shutdown of the socket and then joined, or the pool's workers let go of it; none is killed.
     LockConnectionTable();
     connection->Close();
     UnlockConnectionTable();

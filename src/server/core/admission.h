@@ -36,8 +36,6 @@ extern uint32_t ConnectionSequence;
 int AddAddressRange(AddressRangeList* list, uint32_t low, uint32_t high);
 // 1 when the host-order address lies in a range of the list.
 int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress);
-// 1 for a host-order address of this machine's loopback network (127.0.0.0/8).
-int IsLoopbackAddress(uint32_t hostAddress);
 // A dotted IPv4 address to host order: 1, or 0 when the text is not exactly four parts 0..255.
 int ParseHostAddress(const char* text, uint32_t* hostAddress);
 // Reads a list of ranges: entries separated by commas or blanks, each a single address
@@ -49,8 +47,8 @@ int ParseAddressRanges(const char* text, AddressRangeList* list);
 void ReadNetworkRangeSettings();
 
 // 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller). The
-// per-address limit is addressLimit of the server settings, for the loopback addresses the host
-// setting loopbackAddressLimit (the administrator's listener takes no player slot). Outside the
+// per-address limit is addressLimit of the server settings, for every address (the administrator's
+// listener takes no player slot). Outside the
 // limit-exempt, administration and trusted ranges, an address still waiting after its idle
 // connections were closed is refused too, and a connection beyond the share of those not logged in
 // (PreLoginLimit, PreLoginAddressLimit) finds no slot, as when the table is full: the caller tells

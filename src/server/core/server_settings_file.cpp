@@ -30,8 +30,7 @@
 
 sSERVER_HOST_SETTINGS ServerHost = {.listenAddress = "127.0.0.1",
                                     .announceHost = "127.0.0.1",
-                                    .stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS,
-                                    .loopbackAddressLimit = SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT};
+                                    .stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS};
 
 namespace {
 
@@ -362,7 +361,6 @@ void ResetServerSettings() {
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     ServerHost.receiveWorkers = 0;
     ServerHost.sendWorkers = 0;
-    ServerHost.loopbackAddressLimit = SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT;
     ServerHost.preLoginLimit = 0;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
@@ -403,8 +401,6 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_MAX);
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
-    refused += ReadRecordSetting(path, "loopbackAddressLimit", &ServerHost.loopbackAddressLimit, 0,
-                                 MAX_PLAYER_CAPACITY);
     refused += ReadRecordSetting(path, "preLoginLimit", &ServerHost.preLoginLimit, 0, MAX_PLAYER_CAPACITY);
     refused += ReadHashCostSetting(path);
     refused += ReadRecordSettings(path);

@@ -14,8 +14,6 @@ constexpr int SERVER_NAME_SIZE = 32;
 constexpr int SERVER_SETTINGS_PATH_SIZE = 260;
 constexpr int SERVER_SECRET_SIZE = 256;
 constexpr int SERVER_DEFAULT_STEP_REPORT_SECONDS = 60;
-// Room for a few clients and test programs of this machine, each holding one connection.
-constexpr int SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT = 16;
 
 // The settings of the server program beside the shared record.
 struct sSERVER_HOST_SETTINGS {
@@ -42,8 +40,6 @@ struct sSERVER_HOST_SETTINGS {
     int32_t sendWorkers;
     // The administrator listener's port on 127.0.0.1; 0: no listener.
     int32_t adminPort;
-    // The per-address limit of the loopback addresses (127.0.0.0/8), in place of addressLimit.
-    int32_t loopbackAddressLimit;
     // The most client connections that have not logged in at once (0: a quarter of the player
     // capacity); one address holds at most an eighth of them (at least 2). The rest of the table
     // waits for logins.
@@ -53,8 +49,7 @@ extern sSERVER_HOST_SETTINGS ServerHost;
 
 // Both records to their defaults (every setting 0 but the special field -1, the player capacity
 // DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1, the step
-// report every SERVER_DEFAULT_STEP_REPORT_SECONDS, the loopback limit
-// SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT); the siege schedule and the calendar's settings to nothing
+// report every SERVER_DEFAULT_STEP_REPORT_SECONDS); the siege schedule and the calendar's settings to nothing
 // scheduled; the password hashes' cost to the default one ("passwordHashCost": "standard",
 // "interactive" or "least").
 void ResetServerSettings();

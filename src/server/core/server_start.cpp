@@ -260,8 +260,8 @@ int InitGameServer() {
     szServerNotice[0] = '\0';
     nNoticeChangeCount = 0;
     if (!AllocServerMemory()) return 1;
-    if (!rsPrepareDataFolders() || !MakeServerLogFolders())
-        Logger::Instance()->Log(LOG_ERROR, "server: the data and log folders could not all be made");
+    if (!rsPrepareDataFolders())
+        Logger::Instance()->Log(LOG_ERROR, "server: the data folders could not all be made");
     LoadAccountBook();
     if (!rsInitRecordSaveQueue())
         Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");

@@ -95,62 +95,13 @@ int AppendDatedLogLine(const char* folder, const char* kind, const char* format,
     return AppendText(path, text);
 }
 
-// Made once at the start: were it left to the first clan-money log, as the writers themselves never
-// make it, every log of the folder written before that would be lost.
-int MakeServerLogFolders() {
-    MakeFolder(SERVER_LOG_FOLDER);
-    const DWORD attributes = GetFileAttributesA(SERVER_LOG_FOLDER);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
-}
-
 int rsWriteErrorLog(const char*) {
     return 1;
 }
 
-namespace {
-
-// A client decides how often reports are made of it (each refused save is one): the event log
-// takes at most this many lines a second and then says how many it left out.
-constexpr int EVENT_LINES_PER_SECOND = 64;
-DWORD EventLineSecond = 0;
-int EventLinesThisSecond = 0;
-int EventLinesLeftOut = 0;
-
-bool EventLineAllowed() {
-    const DWORD second = dwServerTick / 1000;
-    if (second != EventLineSecond) {
-        EventLineSecond = second;
-        EventLinesThisSecond = 0;
-        if (EventLinesLeftOut > 0) {
-            AppendDatedLogLine(SERVER_LOG_FOLDER, EVENT_LOG_KIND, "%d event lines were left out\r\n",
-                               EventLinesLeftOut);
-            EventLinesLeftOut = 0;
-        }
-    }
-    if (EventLinesThisSecond >= EVENT_LINES_PER_SECOND) {
-        ++EventLinesLeftOut;
-        return false;
-    }
-    ++EventLinesThisSecond;
-    return true;
-}
-
-} // namespace
-
-// The reports were once only taken: they are the record of what the server refused or corrected
-// (a copied item, a refused save, gold taken back), so each is written as one line.
-int rsWriteEventLog(rsPLAYINFO* player, const sEVENT_REPORT* report) {
-    if (!report) return 0;
-    if (!EventLineAllowed()) return 1;
-    // Item names and the like come from clients: no byte of theirs may break the line.
-    char text[LOG_TEXT_SIZE / 2 + 1] = {};
-    if (report->text) std::snprintf(text, sizeof text, "%s", report->text);
-    for (char* c = text; *c; ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
-    return AppendDatedLogLine(
-        SERVER_LOG_FOLDER, EVENT_LOG_KIND, "ID( %s ) Name( %s ) IP( %s ) - Kind( %d ) ( %d %d %d %d ) %s\r\n",
-        player ? player->szID : "", player ? player->szName : "", player ? IpOf(player) : "", report->kind,
-        report->value1, report->value2, report->value3, report->value4, text);
+// The reports are taken and left: the record module keeps its own count of them.
+int rsWriteEventLog(rsPLAYINFO*, const sEVENT_REPORT*) {
+    return 1;
 }
 
 int WritePlayerCountLog() {

@@ -28,14 +28,7 @@ struct sEVENT_REPORT {
     int32_t value4;
 };
 
-// Makes the log folder (the server's start); the writers never make it.
-int MakeServerLogFolders();
-
-// The error hook takes its text and writes nothing. The event hook writes each report as one line
-// of "LogFile\(RecordEvent)<month>-<day>-<year>.log" (at most 64 a second, then a count of those left out):
-// "ID( id ) Name( name ) IP( address ) - Kind( kind ) ( value1 value2 value3 value4 ) text". 1, or
-// 0 when the line could not be written.
-constexpr char EVENT_LOG_KIND[] = "RecordEvent";
+// The two report hooks take their text or report, write nothing and return 1.
 int rsWriteErrorLog(const char* text);
 int rsWriteEventLog(rsPLAYINFO* player, const sEVENT_REPORT* report);
 

@@ -341,7 +341,7 @@ int rsIsNameInNameList(const char* folder, const char* name) {
         const size_t take =
             bytes.size() - at < NAME_LIST_ENTRY_SIZE ? bytes.size() - at : NAME_LIST_ENTRY_SIZE;
         std::memcpy(entry, bytes.data() + at, take);
-        if (strcasecmp(entry, fileName) == 0) return 0;
+        if (std::strcmp(entry, fileName) == 0) return 0;
     }
     return 1;
 }
@@ -362,10 +362,9 @@ int rsImportAccount(const char* accountId, const char* serverName) {
         char renamed[NAME_SIZE * 2];
         std::snprintf(renamed, sizeof renamed, "%s@%s", name, serverName);
         char localPath[RECORD_PATH_SIZE];
-        // Mend: a new name the character list would not show was once written all the same, and
-        // the next list moved the record straight to the deleted folder; it stays where it is.
-        if (!IsAllowedCharName(renamed) || std::strlen(renamed) >= ListedNameLimit() ||
-            !GetUserDataPath(renamed, localPath)) {
+        // Mend: the name comes from another server's account file; one that is no character name
+        // would make a path outside the data folder (or none), so it is not imported.
+        if (!IsAllowedCharName(renamed) || !GetUserDataPath(renamed, localPath)) {
             Logger::Instance()->Log(LOG_ERROR, "data server: the character %s of %s cannot be imported as %s",
                                     name, accountId, renamed);
             continue;
