@@ -459,9 +459,6 @@ TEST_F(ClanChatListTest, WithoutTheCompanionTheVoiceButtonsAreNotLaidOut) {
     EXPECT_EQ(clanMouseDown, 0) << "the chat button consumes the press";
 }
 
-} // namespace
-} // namespace clan_test
-
 // Mend: a short list has no bar of its own, but the wheel is handed over while another clan bar is
 // still on (a dialog's list left enabled); the list keeps its first row instead of starting at -1.
 TEST_F(ClanChatListTest, AWheelTurnTakenForAnotherBarLeavesAShortListInPlace) {
@@ -477,3 +474,6 @@ TEST_F(ClanChatListTest, AWheelTurnTakenForAnotherBarLeavesAShortListInPlace) {
     Click(ICON);
     EXPECT_EQ(pendingRow, CHAT_ROW_BASE);
 }
+
+} // namespace
+} // namespace clan_test

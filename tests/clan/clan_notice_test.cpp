@@ -1,6 +1,7 @@
 // The notice window: the notice text laid out in lines, the pages fetched from the local clan web
 // service and stacked, and the scroll bar of a long page.
 #include "../engine/image_files.h"
+#include "base/process_globals.h"
 #include "clan_menu_fixture.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"

@@ -4,6 +4,7 @@
 #include "items_fixture.h"
 
 #include "base/input_state.h"
+#include "win32.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"

@@ -1,6 +1,7 @@
 // The smelting, manufacture and item reset windows: the sheltom each material asks, the fees,
 // the manufacture predictions from the recipe book and the price list, the reset stone's order,
 // and their answers.
+#include "base/input_state.h"
 #include "interface/progress_services.h"
 #include "items/item_process_record.h"
 #include "items/process_windows.h"

@@ -2,6 +2,7 @@
 // the tick wrap, the Exit command and the shutdown save on a signal.
 #include "server/server_fixture.h"
 #include "server/core/step_times.h"
+#include "server/log/server_logs.h"
 #include "server/record/record_store.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
