@@ -54,7 +54,8 @@ constexpr int SOUND_REOPEN = 21, SOUND_OPEN = 0, SOUND_QUEST_FILED = 25;
 constexpr int MESSAGE_OVERWEIGHT = 1, MESSAGE_NO_ICON = 16;
 constexpr int SOUND_REPAIR = 22;
 constexpr int CONFIRM_OVERWEIGHT_TAKE = 66;
-constexpr int AMOUNT_SPLIT_POTION = 2, AMOUNT_DROP_GOLD = 3, AMOUNT_WAREHOUSE_GOLD = 6;
+constexpr int AMOUNT_SELL_POTIONS = 1, AMOUNT_SPLIT_POTION = 2, AMOUNT_DROP_GOLD = 3,
+              AMOUNT_WAREHOUSE_GOLD = 6;
 constexpr int WINDOW_INVENTORY = 1, WINDOW_OWN_SHOP = 8;
 constexpr int ORB_FRAMES = 8, ORB_FRAME_STEPS = 9;
 constexpr int PUZZLE_GLOW_TOP = 82, PUZZLE_GLOW_STEPS = 3;
@@ -353,7 +354,14 @@ int PickUpItem(int x, int y, int mode) {
         const uint32_t code = item.info.code;
         const bool kept = !item.info.checksum || IsPotionItemCode(code) || code == 0x08040100 ||
                           code == 0x07010700 || code == 0x07010800 || item.info.specialKind == 7;
-        if (!kept) SellItemToShop(&item, 1);
+        if (!kept) {
+            SellItemToShop(&item, 1);
+        } else if (item.info.checksum && IsPotionItemCode(code)) {
+            // A potion stack is sold by the count: the sale box opens with the whole stack, and
+            // its answer sells that many of it.
+            ShopBoxTarget = &item;
+            MessageBoxWindow::OpenAmountBox(AMOUNT_SELL_POTIONS);
+        }
         return 1;
     }
     if (Overweight()) {

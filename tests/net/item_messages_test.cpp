@@ -717,6 +717,44 @@ TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswe
     EXPECT_EQ(PlayerInfo->money, 10400);
 }
 
+// A potion stack is sold by the count the player types: a click on it in sell mode opens the sale
+// box at the stack's count, its OK sends that many and leaves the rest, and the answer pays for them
+// though the rest of the stack, same keys, is still carried.
+TEST_F(ItemMessagesTest, APotionStackIsSoldByTheCountTyped) {
+    ScopedBytes<decltype(AmountBoxes)> boxes{AmountBoxes};
+    ScopedValue<int32_t> boxOpen{MessageBoxWindow::boxOpen, 0};
+    ScopedValue<sITEM*> target{ShopBoxTarget, nullptr};
+    constexpr uint32_t kPotion = 0x04010100;
+    constexpr int AMOUNT_SELL_POTIONS = 1;
+    sITEM& stack = InventoryWindow::page1[0];
+    sITEMINFO info = MakeInfo(kPotion, 0xB101, 20);
+    info.count = 5;
+    ASSERT_EQ(MakeItemSlot(&info, &stack), 1);
+    stack.x = BagOriginX;
+    stack.y = BagOriginY;
+    stack.image = 1;
+    ShopWindow::isOpen = 1;
+    ShopCursorMode = SHOP_CURSOR_SELL;
+    PickUpItem(stack.x + 1, stack.y + 1, 1);
+    ASSERT_EQ(AmountBoxes[AMOUNT_SELL_POTIONS].open, 1) << "the sale box asks how many";
+    EXPECT_EQ(AmountBoxes[AMOUNT_SELL_POTIONS].amount, 5) << "the whole stack offered";
+    EXPECT_EQ(stack.info.count, 5) << "nothing goes before the answer";
+    AmountBoxes[AMOUNT_SELL_POTIONS].amount = 2;
+    MessageBoxWindow::OnAmountOk(AMOUNT_SELL_POTIONS);
+    EXPECT_EQ(stack.inUse, 1);
+    EXPECT_EQ(stack.info.count, 3);
+    const std::vector<PeerMessage> sales = TakenOn(lpConnData, MSG_SHOP_SELL);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].Word(540), 2) << "the count sold";
+    Bytes answer = Message(MSG_SHOP_SELL, 24);
+    Put(answer, 8, 0xB101);
+    Put(answer, 12, static_cast<int32_t>(kPotion));
+    Put(answer, 16, stack.info.checksum);
+    Put(answer, 20, 8);
+    Dispatch(answer);
+    EXPECT_EQ(PlayerInfo->money, 10008) << "the potions sold are paid for";
+}
+
 // The server's refresh of the item arrays: every potion stack in both pages, in the own trade
 // offer while a trade is open, and the held potion count 1 afterwards; other items keep theirs; the
 // game is saved.
