@@ -16,6 +16,7 @@
 #include "gamedata/unit_info.h"
 #include "win32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,9 @@ int32_t MessageBoxImages[MB_IMG_COUNT];
 IDirect3DTexture9* MessageBoxTextures[MB_TEX_COUNT];
 
 namespace {
+
+// The reward offer's frame (the clan frame of 4 tiles) and the room its texts keep from its edges.
+constexpr int REWARD_BOX_WIDTH = 2 * CLAN_FRAME_SIDE + 4 * CLAN_FRAME_TILE, REWARD_BOX_MARGIN = 10;
 
 constexpr DWORD WHITE = 0xFFFFFF;
 
@@ -148,7 +152,16 @@ void DrawSpecialTexts() {
             Text(INTERFACE_FONT_LARGE, ox + 110, oy + 90, r.itemName, purple);
             Text(INTERFACE_FONT_LARGE, ox + 120, oy + 120, "item", WHITE);
         }
-        Text(INTERFACE_FONT_LARGE, ox + 110, oy + 140, "Bạn có muốn vật này không?", WHITE);
+        // Mend: the question stood at x + 110 whatever its width, and in the 16-pixel font it ran
+        // some 40 pixels past the box's right edge. A question that does not fit from there stands
+        // in the middle of the box.
+        const char* question = "Bạn có muốn vật này không?";
+        int questionX = ox + 110;
+        SIZE extent{};
+        if (MeasureFontText(InterfaceFonts[INTERFACE_FONT_LARGE], question, &extent) &&
+            questionX + extent.cx > ox + REWARD_BOX_WIDTH - REWARD_BOX_MARGIN)
+            questionX = ox + std::max<int>(REWARD_BOX_MARGIN, (REWARD_BOX_WIDTH - extent.cx) / 2);
+        Text(INTERFACE_FONT_LARGE, questionX, oy + 140, question, WHITE);
     }
 }
 

@@ -7,6 +7,9 @@
 #include "clan/castle_tax.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
+#include "engine/draw_2d.h"
+#include "support/recording_font.h"
+#include "interface/interface_fonts.h"
 #include "engine/texture_list.h"
 #include "platform/d3d9_record.h"
 #include "interface/warp_gate_window.h"
@@ -24,6 +27,7 @@
 #include "world/item_serial.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1235,6 +1239,49 @@ TEST_F(MessageBoxTest, ConfirmBoxPlacesAndCallerTextBound) {
     MessageBoxWindow::OpenConfirmBox(44, longText.c_str());
     EXPECT_EQ(std::string(ConfirmBoxes[44].callerText), std::string(63, 'a'));
     EXPECT_EQ(MessageBoxWindow::OpenConfirmBox(CONFIRM_KINDS, ""), 0);
+}
+
+// A font of 7 pixels a character (the 16-pixel interface font's width) that keeps what it draws.
+class SevenPixelFont : public testing_support::TextRecordingFont {
+  public:
+    INT DrawTextA(LPD3DXSPRITE sprite, LPCSTR text, INT length, LPRECT rect, DWORD format,
+                  D3DCOLOR colour) override {
+        if (!(format & DT_CALCRECT))
+            return TextRecordingFont::DrawTextA(sprite, text, length, rect, format, colour);
+        const std::string s = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+        int characters = 0;
+        for (unsigned char c : s)
+            characters += (c & 0xC0) != 0x80;
+        rect->right = rect->left + 7 * characters;
+        rect->bottom = rect->top + 16;
+        return 16;
+    }
+};
+
+// The reward offer's texts stand inside its frame of 256 pixels, its question too.
+TEST_F(MessageBoxTest, TheRewardOffersQuestionStandsInsideItsBox) {
+    SevenPixelFont font;
+    testing_support::ScopedValue<ID3DXFont*> large{InterfaceFonts[INTERFACE_FONT_LARGE], &font};
+    testing_support::ScopedValue<int32_t> offsets{DrawOffsetFlags, 0};
+    const int ox = 101, oy = 114, width = 256;
+    sREWARD_OFFER& r = MessageBoxState.reward;
+    r = {};
+    r.open = 1;
+    r.item.code = 0x01010100;
+    std::snprintf(r.itemName, sizeof r.itemName, "%s", "Thornwood Hatchet");
+    std::snprintf(r.title, sizeof r.title, "%s", "A welcome gift");
+    MessageBoxWindow::DrawText();
+    bool asked = false;
+    for (const testing_support::TextRecordingFont::Row& row : font.rows) {
+        if (row.y != oy + 140) continue;
+        asked = true;
+        RECT extent{0, 0, 0, 0};
+        font.DrawTextA(nullptr, row.text.c_str(), -1, &extent, DT_CALCRECT, 0);
+        EXPECT_GE(row.x, ox) << row.text;
+        EXPECT_LE(row.x + extent.right, ox + width) << row.text << " at " << row.x;
+    }
+    EXPECT_TRUE(asked) << "the question is drawn";
+    r = {};
 }
 
 TEST_F(MessageBoxTest, TheRewardOfferIsAcceptedRefusedOrAsksForTheNumber) {
