@@ -17,6 +17,8 @@
 #include "protocol/npc_services.h"
 #include "protocol/item_use_messages.h"
 
+#include "items/inventory_window.h"
+#include "support/test_paths.h"
 #include "support/guards.h"
 #include "support/recording_font.h"
 #include "support/temp_dir.h"
@@ -582,6 +584,38 @@ TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
     pointer.Click(ButtonX(s), ButtonY(s));
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
     EXPECT_EQ(HelpBoxState.dialogId, 0);
+}
+
+// The sample's help names the keys a player presses for the bag and the status panel: pressed,
+// each opens the window the help says it does.
+TEST_F(HelpBoxTest, TheSampleHelpNamesTheKeysThatOpenTheBagAndTheStatus) {
+    testing_support::ScopedValue<int32_t> bag{InventoryWindow::isOpen, 0},
+        status{CharStatusWindow::isOpen, 0};
+    testing_support::ScopedValue<sGUIDE_PET_STATE> pet{GuidePetState};
+    testing_support::ScopedValue<sINVENTORY_WINDOW_STATE> inventory{InventoryWindowState};
+    const std::string sample = std::string(GAME_DATA_DIR) + "/image/dovarada/help/help.sin";
+    std::filesystem::create_directories(game.dir().file("image/dovarada/help"));
+    std::filesystem::copy_file(sample, game.dir().file("image/dovarada/help/help.sin"));
+    ASSERT_EQ(HelpBoxWindow::OpenHelp(), 1);
+    const sHELP_BOX_SLOT s = First();
+    char bagKey = 0, statusKey = 0;
+    for (int i = 0; i < s.lineCount && !bagKey; ++i)
+        if (std::sscanf(s.lines[i], "Items: press %c for the bag, %c for your status", &bagKey, &statusKey) !=
+            2)
+            bagKey = statusKey = 0;
+    ASSERT_NE(bagKey, 0) << "the help says which key opens the bag";
+    pointer.Click(ButtonX(s), ButtonY(s));
+    const auto press = [](char key, int (*keyDown)()) {
+        KeyDownTable[static_cast<unsigned char>(key)] = 1;
+        keyDown();
+        KeyDownTable[static_cast<unsigned char>(key)] = 0;
+        RefreshKeyLatches();
+    };
+    press(bagKey, [] { return InventoryWindow::KeyDown(); });
+    EXPECT_EQ(InventoryWindow::isOpen, 1) << "the key the help names for the bag: " << bagKey;
+    InventoryWindow::isOpen = 0;
+    press(statusKey, CharStatusWindow::KeyDown);
+    EXPECT_EQ(CharStatusWindow::isOpen, 1) << "the key the help names for the status: " << statusKey;
 }
 
 TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
