@@ -307,6 +307,10 @@ int PickUpItem(int x, int y, int mode) {
     if (slot < 0) return 0;
     sITEM& item = InventoryWindow::page1[slot];
     if (mode == 0) {
+        // Mend: the hover looked at the bag's items where the open bag draws them, closed or not,
+        // and the pointer over that empty part of the screen showed the boxes of items nobody
+        // could see. As the click's pick, the closed bag's hover keeps to the belt.
+        if (!InventoryWindow::isOpen && !OnBelt(item)) return 0;
         HoveredItemSlot = slot + 1;
         s.dropArea = DROP_HOVER;
         if (OnBelt(item)) s.hoveredBelt = item.equipPos - BELT_FIRST_POS + 1;

@@ -183,6 +183,25 @@ TEST_F(WindowTest, ShiftAndABeltKeyFillTheBeltFromTheStackUnderTheMouse) {
     }
 }
 
+// Under the pointer, an item of the bag is hovered (its box shown) only while the bag is open; a
+// belt potion, which stays on the screen, always.
+TEST_F(WindowTest, AClosedBagsItemsAreNotHovered) {
+    const sITEM& axe = Put(0, Iconed(Make(AXE, 70)), BagOriginX, BagOriginY);
+    const sITEM& belt = Put(1, Iconed(Potion(LIFE_POTION, 3, 71)), 500, 567, 11);
+    struct Case {
+        int open;
+        const sITEM* item;
+        int hovered;
+    } cases[] = {{1, &axe, 1}, {0, &axe, 0}, {1, &belt, 2}, {0, &belt, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open " << c.open << ", slot " << (c.item == &axe ? 0 : 1));
+        InventoryWindow::isOpen = c.open;
+        pointer.MoveTo(c.item->x + c.item->pixelWidth / 2, c.item->y + c.item->pixelHeight / 2);
+        EXPECT_EQ(HoveredItemSlot, c.hovered);
+        EXPECT_EQ(InventoryWindowState.dropArea == DROP_HOVER, c.hovered != 0);
+    }
+}
+
 TEST_F(WindowTest, AWornItemIsNotTakenOffWhileOverweight) {
     Put(0, Iconed(Make(ARMOUR, 60)), 655, 440, 3);
     player.weightLimit = 100;
