@@ -618,6 +618,20 @@ TEST_F(HelpBoxTest, TheSampleHelpNamesTheKeysThatOpenTheBagAndTheStatus) {
     EXPECT_EQ(CharStatusWindow::isOpen, 1) << "the key the help names for the status: " << statusKey;
 }
 
+// Every line of the sample's help stands inside the box, left of its right frame, at the six
+// pixels a character the interface's 14-pixel font takes.
+TEST_F(HelpBoxTest, TheSampleHelpsLinesStayInsideTheBox) {
+    const std::string sample = std::string(GAME_DATA_DIR) + "/image/dovarada/help/help.sin";
+    std::filesystem::create_directories(game.dir().file("image/dovarada/help"));
+    std::filesystem::copy_file(sample, game.dir().file("image/dovarada/help/help.sin"));
+    ASSERT_EQ(HelpBoxWindow::OpenHelp(), 1);
+    const sHELP_BOX_SLOT s = First();
+    const int textLeft = s.x + 30, frameRight = s.x + 32 * s.columns + 16;
+    ASSERT_GT(s.lineCount, 10);
+    for (int i = 0; i < s.lineCount; ++i)
+        EXPECT_LE(textLeft + 6 * static_cast<int>(std::strlen(s.lines[i])), frameRight) << s.lines[i];
+}
+
 TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
     ASSERT_EQ(Open(13, "q.sin"), 1);
     const sHELP_BOX_SLOT s = First();
