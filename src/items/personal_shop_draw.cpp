@@ -80,7 +80,6 @@ constexpr int TEXT_BOX_LEFT = 231, TEXT_BOX_RIGHT = 351, BOX_A_TOP = 168, BOX_B_
 constexpr int TITLE_BOX_X = 300, TITLE_BOX_Y = 170;
 // The help button stands where the NPC shop has its sell button; it only explains itself.
 constexpr int HELP_BUTTON = 3;
-constexpr int EXPLANATION_RISE = 27;
 constexpr int TITLE_LINE_BYTES = 20, TITLE_LINE_STEP = 20;
 constexpr D3DCOLOR COLOUR_UNUSABLE = 0x80FF0000, COLOUR_REGISTER = 0x7D000080;
 constexpr DWORD TEXT_WHITE = 0xFFFFFF;
@@ -150,12 +149,12 @@ void DrawOwnWindow() {
     const bool helpHovered = PersonalShopHoverButton == HELP_BUTTON;
     ButtonPicture(helpHovered ? PPIC_HELP_PRESSED : PPIC_HELP, left, HELP_BUTTON);
     Picture(PPIC_MONEY, left + TEXT_BOX_LEFT, BOX_B_TOP);
-    // The explanation stands over the money box above the buttons, so it comes after it.
+    // The explanation comes after the panel's pictures, over whatever of them it covers.
     const int hovered = PersonalShopHoverButton;
     if (hovered == 1 || hovered == 2 || hovered == HELP_BUTTON) {
         const sSHOP_RECT& r = ShopButtonRects[hovered - 1];
         const int info = hovered == 1 ? PPIC_STOP_INFO : hovered == 2 ? PPIC_START_INFO : PPIC_HELP_INFO;
-        Picture(info, left + r.x1, r.y1 - EXPLANATION_RISE);
+        Picture(info, left + r.x1, ShopExplanationTop(r));
     }
     for (const sITEM& item : PersonalShopWindow::items)
         if (item.inUse) ItemIcon(item, left);

@@ -112,6 +112,14 @@ void OpenBuyBox(int index) {
 
 } // namespace
 
+int ShopExplanationTop(const sSHOP_RECT& button) {
+    // The price box from y 168 and the money box from y 198, each 24 high, right of the grid.
+    constexpr int RISE = 27, DROP = 3, HEIGHT = 22, BOXES_TOP = 168, BOXES_BOTTOM = 198 + 24;
+    const int above = button.y1 - RISE;
+    if (above + HEIGHT <= BOXES_TOP || above >= BOXES_BOTTOM) return above;
+    return button.y2 + DROP;
+}
+
 int ShopLeft() {
     return WindowSlideOffsets[WINDOW_SHOP].offset - SHOP_SLIDE_FULL;
 }

@@ -56,6 +56,10 @@ struct sSHOP_RECT {
     int32_t x1, x2, y1, y2;
 };
 extern const sSHOP_RECT ShopButtonRects[SHOP_BUTTONS];
+// Where a hovered button's explanation (a picture 22 pixels high) stands: above the button, or
+// below it where above would lie over the price or the money box, whose figures are drawn later
+// and would run through its words. Both shops' windows place theirs so.
+int ShopExplanationTop(const sSHOP_RECT& button);
 
 extern int32_t ShopTab;
 extern int32_t ShopPageStart;

@@ -188,7 +188,7 @@ void DrawButtons(int left) {
             ButtonPicture(ButtonPictures[hovered - 1].pressed, hovered);
             if (ButtonPictures[hovered - 1].info != SPIC_COUNT) {
                 const sSHOP_RECT& r = ShopButtonRects[hovered - 1];
-                WholePicture(ButtonPictures[hovered - 1].info, left + r.x1, r.y1 - 27);
+                WholePicture(ButtonPictures[hovered - 1].info, left + r.x1, ShopExplanationTop(r));
             }
         }
     }

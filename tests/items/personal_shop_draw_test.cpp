@@ -291,11 +291,15 @@ class OwnShopPictures {
     OwnShopPictures& operator=(const OwnShopPictures&) = delete;
 };
 
-TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsOverTheMoneyBox) {
+// A hovered button's explanation (72 x 22) stands next to its button, drawn after the panel's
+// pictures, and clear of the price and money boxes (y 168 to 222), whose figures the text pass
+// writes later: over a box they ran through its words.
+TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsBesideItClearOfTheTextBoxes) {
     testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
     ASSERT_TRUE(dataDir.entered());
     OwnShopPictures pictures;
     WindowSlideOffsets[8].offset = 384;
+    constexpr float BOXES_TOP = 168, BOXES_BOTTOM = 222;
     for (int button : {1, 2, 3}) { // stop, start and the help button
         SCOPED_TRACE(button);
         const sSHOP_RECT& r = ShopButtonRects[button - 1];
@@ -309,11 +313,18 @@ TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsOverTheMoneyBox)
             const Quad& q = quads[static_cast<size_t>(i)];
             if (!q.texture) continue;
             if (std::fabs(q.left - 231) <= 1 && std::fabs(q.top - 198) <= 1) money = i;
-            if (std::fabs(q.left - r.x1) <= 1 && std::fabs(q.top - (r.y1 - 27)) <= 1) explanation = i;
+            const bool beside = q.bottom <= r.y1 + 1 && q.bottom >= r.y1 - 8;
+            const bool under = q.top >= r.y2 - 1 && q.top <= r.y2 + 8;
+            if (std::fabs(q.left - r.x1) <= 1 && std::fabs(q.right - q.left - 72) <= 1 &&
+                std::fabs(q.bottom - q.top - 22) <= 1 && (beside || under))
+                explanation = i;
         }
         ASSERT_GE(money, 0);
-        ASSERT_GE(explanation, 0);
-        EXPECT_GT(explanation, money) << "drawn over the money box, not under it";
+        ASSERT_GE(explanation, 0) << "an explanation next to the button";
+        EXPECT_GT(explanation, money) << "drawn after the panel's pictures";
+        const Quad& e = quads[static_cast<size_t>(explanation)];
+        EXPECT_TRUE(e.bottom <= BOXES_TOP || e.top >= BOXES_BOTTOM)
+            << "over the text boxes, from y " << e.top << " to " << e.bottom;
     }
 }
 
