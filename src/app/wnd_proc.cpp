@@ -610,9 +610,18 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KILLFOCUS:
         SetFocus(hwnd);
         return 1;
-    case WM_CLOSE:
+    case WM_CLOSE: {
         // Closed by the user, the desktop or a window destroyed from outside: said once here,
         // the rest is the normal quit.
+        const bool quits = TryQuitGame() != 0;
+        // Mend: a close box the rules of play turned down was logged as quitting, and the log of a
+        // client that went on said it was ending. That close says it waits, and why.
+        if (!quits && wParam != plat::CLOSE_FROM_SYSTEM) {
+            Logger::Instance()->Log(LOG_GAME, "The window's close waits: an item window is open or a fight "
+                                              "ended less than ten seconds ago (close it with its X, or "
+                                              "wait, and close again)");
+            return 0;
+        }
         Logger::Instance()->Log(LOG_GAME, "The window was closed; quitting");
         // Mend: the quit rules of play (ten seconds after a fight, an item window open) turned
         // this close down and nothing asked again, so a termination signal or the window destroyed
@@ -620,7 +629,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         // not refused: the item windows give their items back and the quit goes on as any other
         // (the trade cancelled, the warehouse put back, the save asked and waited for at most as
         // long as the quit waits for it). The player's own close box keeps the rules of play.
-        if (!TryQuitGame() && wParam == plat::CLOSE_FROM_SYSTEM) {
+        if (!quits) {
             const int closed = CloseItemWindowsForQuit();
             QuitRequested = 1;
             Logger::Instance()->Log(LOG_GAME,
@@ -629,6 +638,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                                     closed);
         }
         return 0;
+    }
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, message, wParam, lParam);
     case WM_KEYUP:

@@ -367,11 +367,17 @@ TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
         Release(VK_ESCAPE);
         Input(WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
         EXPECT_EQ(QuitRequested, 0) << "the rules of play let the player's own quit through";
-        // Nor is the player's close box.
+        // Nor is the player's close box, which says so in the log.
+        gameDir.dir().write("game.log", "");
         PostMessageA(MainWindow, WM_CLOSE, 0, 0);
         MSG msg;
         EXPECT_EQ(PumpOneMessage(&msg), 1);
         EXPECT_EQ(QuitRequested, 0) << "the rules of play let the close box through";
+        {
+            const std::string log = gameDir.dir().read("game.log");
+            EXPECT_EQ(log.find("quitting"), std::string::npos) << "a refused close said it quits: " << log;
+            EXPECT_NE(log.find("The window's close waits"), std::string::npos) << log;
+        }
 
         // The close from outside is not.
         PostMessageA(MainWindow, WM_CLOSE, plat::CLOSE_FROM_SYSTEM, 0);
