@@ -17,6 +17,7 @@
 #include "protocol/npc_services.h"
 #include "protocol/item_use_messages.h"
 
+#include "interface/guide_pet.h"
 #include "items/inventory_window.h"
 #include "support/test_paths.h"
 #include "support/guards.h"
