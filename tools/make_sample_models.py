@@ -18,6 +18,9 @@
   data/char/monster/thornback/thornback.*                crawler's figure in a rust-red hide with
                                                          pale tusks, and in a slate-blue shell with
                                                          bone-white spines
+  data/char/monster/briarstalker/briarstalker.*          Westwood's strongest: the crawler's figure
+                                                         in a dark moss-green hide with crimson
+                                                         thorns
   data/image/dovarada/items/dropitem/itws201.ase         a sword, a round shield and a hatchet
   data/image/dovarada/items/dropitem/itds101.ase         (the sample character's), the models a
   data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands, the sample
@@ -560,6 +563,9 @@ HOG_COLOURS = {(0, 0): (170, 80, 50), (1, 0): (240, 230, 200), (0, 1): (140, 60,
                (0, 2): (170, 80, 50), (1, 2): (170, 80, 50), (0, 3): (170, 80, 50), (1, 3): (170, 80, 50)}
 THORNBACK_COLOURS = {(0, 0): (90, 110, 160), (1, 0): (235, 235, 220), (0, 1): (70, 90, 140), (1, 1): (210, 210, 200),
                      (0, 2): (90, 110, 160), (1, 2): (90, 110, 160), (0, 3): (90, 110, 160), (1, 3): (90, 110, 160)}
+# The stalker: dark enough to stand apart from the thornback, its thorns a crimson seen from afar.
+STALKER_COLOURS = {(0, 0): (50, 90, 45), (1, 0): (190, 40, 50), (0, 1): (35, 70, 35), (1, 1): (160, 30, 40),
+                   (0, 2): (50, 90, 45), (1, 2): (50, 90, 45), (0, 3): (50, 90, 45), (1, 3): (50, 90, 45)}
 
 GRUB_COLOURS = {
     (0, 0): (240, 226, 150),  # the body's pale hide
@@ -749,7 +755,8 @@ def main():
                       GRUB_MESHES)
     write_crawler_motions(os.path.join(grub, "meadowgrub_motions.ase"))
     write_bmp(os.path.join(grub, "meadowgrub.bmp"), 64, 64, cell_pixel(GRUB_COLOURS))
-    for stem, colours in (("bramblehog", HOG_COLOURS), ("thornback", THORNBACK_COLOURS)):
+    for stem, colours in (("bramblehog", HOG_COLOURS), ("thornback", THORNBACK_COLOURS),
+                          ("briarstalker", STALKER_COLOURS)):
         folder = os.path.join(data, "char", "monster", stem)
         write_parts_model(os.path.join(folder, stem + ".ase"), stem + "_hide", stem + ".bmp", CRAWLER_BONES,
                           CRAWLER_MESHES)

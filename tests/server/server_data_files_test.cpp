@@ -244,6 +244,15 @@ TEST_F(DataFilesTest, AnAreaWithoutSettingsAllowsTenMonstersAndAMissingStageLeav
 #include "server/rules/socket_rules.h"
 #include "world/experience.h"
 #include "units/unit.h"
+#include "items/aging_rules.h"
+#include "items/process_outcomes.h"
+#include "protocol/craft_messages.h"
+#include "server/record/gift_files.h"
+#include "server/record/record_validation.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/npc_shop.h"
+#include "server/rules/server_rules.h"
+#include "skills/skill_tables.h"
 
 #include <cmath>
 #include <filesystem>
@@ -274,10 +283,10 @@ class SampleAreasTest : public server_test::ServerTest {
 TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
 
-    EXPECT_EQ(nMonsterRows, 10); // the forests' seven, the event's two bosses and the class quest's foe
+    EXPECT_EQ(nMonsterRows, 11); // the forests' eight, the event's two bosses and the class quest's foe
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
-    EXPECT_EQ(nItemDefs, 33); // the item files of the sample folder
+    EXPECT_EQ(nItemDefs, 35); // the item files of the sample folder
     EXPECT_GT(GiftDropTables[0].count, 0);
     EXPECT_GT(GiftDropTables[1].count, 0);
     EXPECT_GT(GiftDropTables[2].count, 0);
@@ -309,8 +318,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[19].head.code, 0u) << "the town's twenty NPCs";
-    EXPECT_EQ(town.npcRecords[20].head.code, 0u);
+    EXPECT_NE(town.npcRecords[20].head.code, 0u) << "the town's twenty-one NPCs";
+    EXPECT_EQ(town.npcRecords[21].head.code, 0u);
     // The castle's NPCs stand in the town (the sample has no castle field).
     const smUNIT* castellan = FindServerUnitBySerial(town.npcRecords[11].id);
     ASSERT_NE(castellan, nullptr);
@@ -348,7 +357,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0},
         {14, "Edda the Clan Keeper", &NpcClanRole, 0}, {15, "Pell the Stonemonger", &NpcShopRole, 0},
         {16, "Wynn the Storekeeper", nullptr, 1014},   {17, "Tamber the Miller", nullptr, 1015},
-        {18, "Sorrel the Weaver", nullptr, 1016},      {19, "Dunstan the Ferryman", &NpcTravelRole, 0}};
+        {18, "Sorrel the Weaver", nullptr, 1016},      {19, "Dunstan the Ferryman", &NpcTravelRole, 0},
+        {20, "Garth the Weaponsmith", &NpcShopRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);
@@ -387,9 +397,9 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     ASSERT_NE(westwood.stage, nullptr);
     EXPECT_EQ(westwood.spawnPoints[0].value, 1);
     EXPECT_EQ(westwood.spawnPoints[4].value, 1);
-    ASSERT_EQ(westwood.spawnSet.actorCount, 3);
+    ASSERT_EQ(westwood.spawnSet.actorCount, 4);
     int lastExperience = 0;
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 4; ++a) {
         const smUNITINFO* row = westwood.spawnSet.actors[a].unitInfo;
         ASSERT_NE(row, nullptr) << a;
         ASSERT_TRUE(row >= MonsterRows && row < MonsterRows + nMonsterRows) << a;
@@ -399,45 +409,173 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     }
 }
 
-// The sample's forests take a new character through the levels before his first skill: fighting the
-// monster worth the most experience of those no more than a level above him (the grubs first,
-// Westwood's as he grows), level 2 comes after about ten kills (some ten minutes of fighting) and
-// level 10, the first skill's, after fewer than a hundred (within his second hour).
-TEST_F(SampleAreasTest, TheForestsLeadANewCharacterToHisFirstSkillWithinHisSecondHour) {
-    ASSERT_NO_FATAL_FAILURE(StartOnSample());
-    struct Foe {
-        std::string name;
-        int level;
-        int experience;
-    };
+// A monster of the sample's forests, as the server loaded it.
+struct Foe {
+    std::string name;
+    int level;
+    int experience;
+};
+
+std::vector<Foe> ForestFoes() {
     std::vector<Foe> foes;
     for (const ServerArea* area : {&AreaTable[1], &AreaTable[2]})
         for (int a = 0; a < area->spawnSet.actorCount; ++a) {
             const smUNITINFO* row = area->spawnSet.actors[a].unitInfo;
-            ASSERT_TRUE(row >= MonsterRows && row < MonsterRows + nMonsterRows);
-            foes.push_back({row->szName, row->level, MonsterInfos[row - MonsterRows].experience});
+            if (row >= MonsterRows && row < MonsterRows + nMonsterRows)
+                foes.push_back({row->szName, row->level, MonsterInfos[row - MonsterRows].experience});
+            else
+                ADD_FAILURE() << "a spawn set's monster outside the table: " << a;
         }
-    int level = 1, kills = 0, killsToTwo = 0;
-    int64_t experience = 0;
+    return foes;
+}
+
+// A new character's way to a level, fighting each time the monster worth the most experience of
+// those no more than a level above him: the kills it takes (stopping at 1000, or where nothing is
+// left to fight), the kills to level 2, the level reached, and the monsters fought from which level.
+struct Climb {
+    int kills = 0;
+    int killsToTwo = 0;
+    int level = 1;
     std::string path;
-    while (level < 10 && kills < 1000) {
+};
+
+Climb ClimbTo(const std::vector<Foe>& foes, int goal) {
+    Climb c;
+    int64_t experience = 0;
+    while (c.level < goal && c.kills < 1000) {
         const Foe* best = nullptr;
         for (const Foe& f : foes)
-            if (f.level <= level + 1 && (!best || f.experience > best->experience)) best = &f;
-        ASSERT_NE(best, nullptr) << "nothing to fight at level " << level;
+            if (f.level <= c.level + 1 && (!best || f.experience > best->experience)) best = &f;
+        if (!best) break;
         experience += best->experience;
-        ++kills;
-        if (path.empty() || path.rfind(best->name) != path.size() - best->name.size())
-            path += " " + std::to_string(level) + ":" + best->name;
-        while (level < 10 && experience >= GetLevelExp(level)) {
-            ++level;
-            if (level == 2) killsToTwo = kills;
+        ++c.kills;
+        if (c.path.empty() || c.path.rfind(best->name) != c.path.size() - best->name.size())
+            c.path += " " + std::to_string(c.level) + ":" + best->name;
+        while (c.level < goal && experience >= GetLevelExp(c.level)) {
+            ++c.level;
+            if (c.level == 2) c.killsToTwo = c.kills;
         }
     }
-    EXPECT_GE(killsToTwo, 7) << path;
-    EXPECT_LE(killsToTwo, 12) << path;
-    EXPECT_EQ(level, 10) << path;
-    EXPECT_LT(kills, 100) << path;
+    return c;
+}
+
+// The sample's forests take a new character through the levels before his first skill: level 2
+// comes after about ten kills (some ten minutes of fighting) and level 10, the first skill's, after
+// fewer than a hundred (within his second hour).
+TEST_F(SampleAreasTest, TheForestsLeadANewCharacterToHisFirstSkillWithinHisSecondHour) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    const Climb c = ClimbTo(ForestFoes(), 10);
+    EXPECT_GE(c.killsToTwo, 7) << c.path;
+    EXPECT_LE(c.killsToTwo, 12) << c.path;
+    EXPECT_EQ(c.level, 10) << c.path;
+    EXPECT_LT(c.kills, 100) << c.path;
+}
+
+// What the town's shops offer, every list of every NPC standing there.
+std::vector<const sDEF_ITEMINFO*> TownWares() {
+    std::vector<const sDEF_ITEMINFO*> wares;
+    for (const TransUnitInfo& record : AreaTable[3].npcRecords) {
+        if (!record.head.code) break;
+        const smUNIT* npc = FindServerUnitBySerial(record.id);
+        if (!npc) continue;
+        for (int list = 0; list < 3; ++list)
+            for (int i = 0; i < npc->shopCounts[list]; ++i)
+                if (npc->shopItems[list][i]) wares.push_back(npc->shopItems[list][i]);
+    }
+    return wares;
+}
+
+const sDEF_ITEMINFO* TownWare(uint32_t code) {
+    for (const sDEF_ITEMINFO* w : TownWares())
+        if (w->item.code == code) return w;
+    return nullptr;
+}
+
+// Two hours of play at the first ten minutes' pace, nine grubs.
+constexpr int KILLS_IN_TWO_HOURS = 110;
+
+// Every class, within his second hour, reaches his first skill that is pressed rather than passive, has the
+// skill points to learn it in the game's order (each skill of the class stands on the one before it, so every
+// earlier one takes a point too) and can buy in town the weapon it asks for.
+TEST_F(SampleAreasTest, EveryClassCanLearnAndPressASkillWithinHisSecondHour) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    const std::vector<Foe> foes = ForestFoes();
+    const std::vector<const sDEF_ITEMINFO*> wares = TownWares();
+    for (const SkillClassGroup& group : SkillClassGroups) {
+        SCOPED_TRACE(group.className);
+        const SkillDefinition* first = nullptr;
+        int row = 0;
+        for (int i = 0; i < CLASS_SKILL_ROWS && !first; ++i) {
+            const SkillDefinition& d = SkillDefinitionTable[i];
+            if ((d.dwCode & 0xFF000000u) != group.group) continue;
+            ++row;
+            if (d.nUseShape != SKILL_USE_PASSIVE && d.nUseShape != SKILL_USE_PASSIVE_RECALC) first = &d;
+        }
+        ASSERT_NE(first, nullptr);
+        SCOPED_TRACE(first->szName);
+        const Climb c = ClimbTo(foes, first->nReqLevel);
+        EXPECT_EQ(c.level, first->nReqLevel) << c.path;
+        EXPECT_LE(c.kills, KILLS_IN_TWO_HOURS) << c.path;
+        uint8_t learned[21] = {};
+        for (int r = 1; r <= row; ++r)
+            learned[r] = 1;
+        EXPECT_EQ(rsCheckSkillPoints(first->nReqLevel, learned, nullptr, 0, 0), 1)
+            << "the points of level " << first->nReqLevel << " for the skill of row " << row;
+        if (!first->dwWeaponKinds[0]) continue;
+        bool sold = false;
+        for (const sDEF_ITEMINFO* w : wares)
+            for (uint32_t kind : first->dwWeaponKinds)
+                if (kind && (w->item.code & 0xFFFF0000u) == kind && w->item.reqLevel <= first->nReqLevel)
+                    sold = true;
+        EXPECT_TRUE(sold) << "no shop in town sells a weapon the skill takes";
+    }
+}
+
+// The first aging of the gift's weapon: a shop in town sells the sheltoms it takes (two Bronze, two
+// Iron and a Tempered), the server's own rule ages the weapon with them, and the gift's gold pays
+// for the weapon, the stones and the fee with the castle's tax.
+TEST_F(SampleAreasTest, TheTownSellsTheFirstAgingOfTheGiftWeaponForTheGiftGold) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    std::FILE* f = std::fopen((std::filesystem::path(GAME_DATA_DIR) / "Present.dat").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text(PRESENT_FILE_MAX, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    auto gifts = std::make_unique<sGIFT_LIST>();
+    rsParseGiftList(text.data(), text.size(), gifts.get());
+    const sDEF_ITEMINFO* weapon = nullptr;
+    int64_t gold = 0;
+    for (int i = 0; i < gifts->count; ++i) {
+        const sGIFT_ENTRY& g = gifts->entries[i];
+        if (g.code == GIFT_CODE_MONEY)
+            gold += g.amountValue;
+        else if (const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(g.code); def && !weapon)
+            weapon = def;
+    }
+    ASSERT_NE(weapon, nullptr) << "the gift holds a weapon";
+    const int tax = GetCastleTaxPercent();
+    int64_t spent = 0;
+    if (const sDEF_ITEMINFO* sold = TownWare(weapon->item.code)) // one bought instead of the gift's
+        spent += ShopPriceWithTax(sold->item.price, 1, tax);
+
+    sITEM_PROCESS_RECORD r{};
+    r.size = ITEM_PROCESS_RECORD_SIZE;
+    r.item.itemCode = weapon->item.code;
+    r.item.inUse = 1;
+    MakeItemFromDefinition(&r.item.info, weapon, 0);
+    const uint32_t stones[] = {0x02350300, 0x02350300, 0x02350400, 0x02350400, 0x02350500};
+    for (size_t i = 0; i < std::size(stones); ++i) {
+        const sDEF_ITEMINFO* stone = TownWare(stones[i]);
+        ASSERT_NE(stone, nullptr) << "no shop in town sells the sheltom 0x" << std::hex << stones[i];
+        r.codes[i] = stones[i];
+        spent += ShopPriceWithTax(stone->item.price, 1, tax);
+    }
+    spent +=
+        ShopPriceWithTax(static_cast<int32_t>(AgingFeeOf(r.item.info.agingLevel, r.item.info.price)), 1, tax);
+    const int result = EvaluateAging(&r, -1);
+    EXPECT_TRUE(result == 3 || result == 4) << result;
+    EXPECT_EQ(r.item.info.agingLevel, result == 4 ? 2 : 1);
+    EXPECT_LE(spent, gold);
 }
 
 // A player who walked from the town over the border to the forest's edge soon has a monster of the
