@@ -31,6 +31,7 @@
 #include "interface/interface_states.h"
 #include "interface/party_window.h"
 #include "messages/net_services.h"
+#include "screens/start_boxes.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_services.h"
@@ -258,6 +259,9 @@ int StartGame() {
     InitGamePlay();
     LoadRenderEffects();
     InitInterface();
+    // The start screens' image set was freed on the way here: the balloons and name plates take
+    // their skin from the game's set, or they draw other pictures under the numbers they kept.
+    LoadBalloonImages();
     UiScaleX = static_cast<float>(WinSizeX / 800.0);
     UiScaleY = static_cast<float>(WinSizeY / 600.0);
     InitGuideMap();

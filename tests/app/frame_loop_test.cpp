@@ -1,11 +1,16 @@
 #include "shell_fixture.h"
 #include "world/play_state.h"
 
+#include "engine/materials.h"
 #include "engine/render_pipeline.h"
+#include "engine/texture_list.h"
+#include "screens/start_boxes.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
+#include "support/guards.h"
 #include "support/hand_over_guard.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -171,6 +176,38 @@ TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
     Frame(100); // mode 0 drains the accumulator and does nothing
     EXPECT_EQ(GameClock, clock);
     EXPECT_LT(StepAccumulatorMs, kStepTestMs);
+}
+
+// The game's speech balloons and name plates are drawn from the skin in the game's own image set:
+// the start screens' set is freed when the game starts, and the numbers it gave then name other
+// pictures of the game (the balloons showed without their fill or left edge).
+TEST_F(FrameLoopTest, EnteringTheGameRegistersTheBalloonSkinInTheGamesImages) {
+    testing_support::ScopedBytes<decltype(BalloonBox.images)> keepSkin{BalloonBox.images};
+    ASSERT_EQ(SetGameMode(1), 1);
+    ASSERT_EQ(SetGameMode(2), 1);
+    const struct {
+        int role;
+        const char* file;
+    } pieces[] = {
+        {SKIN_FRAME_A + 3, "chatbox\\messagebox003.tga"}, {SKIN_FRAME_A + 4, "chatbox\\messagebox004.tga"},
+        {SKIN_FRAME_A + 9, "chatbox\\messagebox009.tga"}, {SKIN_FRAME_B, "chatbox\\bmessagebox000.tga"},
+        {SKIN_CLAN_TAG, "clanbox\\clannamebox01.tga"},    {SKIN_MARK + 2, "bellabox\\bella_03.tga"},
+    };
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(piece.file);
+        const int image = BalloonBox.images[piece.role];
+        ASSERT_TRUE(ImageMaterials && image >= 0 && image < ImageMaterials->count) << image;
+        const smTEXTURE_ENTRY* entry = ImageMaterialArray[image].Texture(0);
+        ASSERT_NE(entry, nullptr);
+        std::string name = entry->name;
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string file = piece.file;
+        EXPECT_TRUE(name.size() >= file.size() &&
+                    name.compare(name.size() - file.size(), file.size(), file) == 0)
+            << name;
+    }
+    ASSERT_EQ(SetGameMode(0), 1);
 }
 
 TEST_F(FrameLoopTest, SwitchingToTheActiveModeRunsLeaveAndEnterAgain) {
