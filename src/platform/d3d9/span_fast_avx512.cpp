@@ -333,6 +333,28 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 picks(px + row0, px + row1, x0i, x1i, f);
                 return f;
             }
+            // Live lanes on the first lane's top row and the one below it (a minified level, a
+            // span crossing a row): three rows, the lanes on the lower top row (down) taking the
+            // two lower ones.
+            const int top = _mm_cvtsi128_si32(_mm512_castsi512_si128(y0i));
+            const __m512i d = _mm512_and_si512(_mm512_sub_epi32(y0i, _mm512_set1_epi32(top)), maskV);
+            const __mmask16 down = _mm512_mask_cmpeq_epi32_mask(live, d, onei);
+            if (_mm512_mask_cmpneq_epi32_mask(live & ~down, d, _mm512_setzero_si512()) == 0) {
+                auto rowAt = [&](int y) { return px + ((y & (L.h - 1)) << pitchShift); };
+                __m512i lo, hi;
+                row(rowAt(top), lo, hi);
+                const __m512i a0 = _mm512_permutex2var_epi32(lo, x0i, hi),
+                              a1 = _mm512_permutex2var_epi32(lo, x1i, hi);
+                row(rowAt(top + 1), lo, hi);
+                const __m512i b0 = _mm512_permutex2var_epi32(lo, x0i, hi),
+                              b1 = _mm512_permutex2var_epi32(lo, x1i, hi);
+                row(rowAt(top + 2), lo, hi);
+                f.t00 = _mm512_mask_blend_epi32(down, a0, b0);
+                f.t10 = _mm512_mask_blend_epi32(down, a1, b1);
+                f.t01 = _mm512_mask_blend_epi32(down, b0, _mm512_permutex2var_epi32(lo, x0i, hi));
+                f.t11 = _mm512_mask_blend_epi32(down, b1, _mm512_permutex2var_epi32(lo, x1i, hi));
+                return f;
+            }
             const __m512i halves = _mm512_permutexvar_epi32(halfFirst, r0);
             if (_mm512_mask_cmpneq_epi32_mask(live, r0, halves) == 0) {
                 Fetched b;
