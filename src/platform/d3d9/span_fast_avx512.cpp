@@ -243,11 +243,39 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         return _mm512_add_ps(_mm512_add_ps(x0, _mm512_set1_ps(float(i))), ramp);
     };
 
+    // A level at most 32 texels wide (a power of two) holds a row in two registers, from which one
+    // permute picks sixteen texels by column (wrapped columns already lie within the row): where
+    // a group's live lanes read one row (or one row a half), the row is loaded whole instead of
+    // gathered. A magnified level (the sky's layers, the ground's tiles) has that for most groups,
+    // and the gathers took nearly a third of the span's time.
+    const bool narrow = L.w <= 32;
+    const __mmask16 rowMask = L.w >= 16 ? 0xFFFF : __mmask16((1u << L.w) - 1);
+    const __m512i halfFirst = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    // The row at `at` (never read past its end).
+    auto row = [&](const int* at, __m512i& lo, __m512i& hi) __attribute__((always_inline)) {
+        lo = _mm512_maskz_loadu_epi32(rowMask, at);
+        hi = L.w > 16 ? _mm512_loadu_si512(at + 16) : lo;
+    };
     // Each group's 1/q and texels are fetched one group ahead (the next pair's first group during a
     // pair's last), so that the gathers' latency passes under the arithmetic.
     struct Fetched {
         __m512i t00, t10, t01, t11, su, sv;
         __m512 w, fx;
+    };
+    // The texels at columns x0i and x1i of the rows at top and bottom, for the bilinear fetch.
+    auto picks = [&](const int* top, const int* bottom, __m512i x0i, __m512i x1i, Fetched& f)
+        __attribute__((always_inline)) {
+        __m512i lo, hi;
+        row(top, lo, hi);
+        f.t00 = _mm512_permutex2var_epi32(lo, x0i, hi);
+        f.t10 = _mm512_permutex2var_epi32(lo, x1i, hi);
+        row(bottom, lo, hi);
+        f.t01 = _mm512_permutex2var_epi32(lo, x0i, hi);
+        f.t11 = _mm512_permutex2var_epi32(lo, x1i, hi);
+    };
+    // The lanes of a group at i that hold pixels of their spans.
+    auto liveAt = [&](const Pair& p, int i) __attribute__((always_inline)) {
+        return _mm512_cmplt_epi32_mask(_mm512_add_epi32(lanes, _mm512_set1_epi32(i)), p.n);
     };
     auto fetch = [&](const Pair& p, int i) __attribute__((always_inline)) {
         Fetched f;
@@ -264,7 +292,26 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
             const __m512i yi =
                 _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
-            f.t00 = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4);
+            const __m512i r = _mm512_sll_epi32(yi, shift);
+            // One row for the live lanes, or one a half: picked, not gathered (narrow).
+            if (narrow) {
+                const __mmask16 live = liveAt(p, i);
+                __m512i lo, hi;
+                if (_mm512_mask_cmpneq_epi32_mask(live, r,
+                                                  _mm512_permutexvar_epi32(_mm512_setzero_si512(), r)) == 0) {
+                    row(px + _mm_cvtsi128_si32(_mm512_castsi512_si128(r)), lo, hi);
+                    f.t00 = _mm512_permutex2var_epi32(lo, xi, hi);
+                    return f;
+                }
+                if (_mm512_mask_cmpneq_epi32_mask(live, r, _mm512_permutexvar_epi32(halfFirst, r)) == 0) {
+                    row(px + _mm_cvtsi128_si32(_mm512_castsi512_si128(r)), lo, hi);
+                    const __m512i a = _mm512_permutex2var_epi32(lo, xi, hi);
+                    row(px + _mm_cvtsi128_si32(_mm512_extracti32x4_epi32(r, 2)), lo, hi);
+                    f.t00 = _mm512_mask_blend_epi32(HIGH_HALF, a, _mm512_permutex2var_epi32(lo, xi, hi));
+                    return f;
+                }
+            }
+            f.t00 = _mm512_i32gather_epi32(_mm512_add_epi32(r, xi), px, 4);
             return f;
         }
         const __m512 h = _mm512_set1_ps(128.0f);
@@ -275,6 +322,53 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(f.sv, 8), maskV);
         const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
         const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
+        // The rows picked from where the live lanes read one top row (then one bottom row), or
+        // one a half (narrow).
+        if (narrow) {
+            const __mmask16 live = liveAt(p, i);
+            const __m512i first = _mm512_permutexvar_epi32(_mm512_setzero_si512(), r0);
+            if (_mm512_mask_cmpneq_epi32_mask(live, r0, first) == 0) {
+                const int row0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(r0));
+                const int row1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(r1));
+                picks(px + row0, px + row1, x0i, x1i, f);
+                return f;
+            }
+            // Live lanes on the first lane's top row and the one below it (a minified level, a
+            // span crossing a row): three rows, the lanes on the lower top row (down) taking the
+            // two lower ones.
+            const int top = _mm_cvtsi128_si32(_mm512_castsi512_si128(y0i));
+            const __m512i d = _mm512_and_si512(_mm512_sub_epi32(y0i, _mm512_set1_epi32(top)), maskV);
+            const __mmask16 down = _mm512_mask_cmpeq_epi32_mask(live, d, onei);
+            if (_mm512_mask_cmpneq_epi32_mask(live & ~down, d, _mm512_setzero_si512()) == 0) {
+                auto rowAt = [&](int y) { return px + ((y & (L.h - 1)) << pitchShift); };
+                __m512i lo, hi;
+                row(rowAt(top), lo, hi);
+                const __m512i a0 = _mm512_permutex2var_epi32(lo, x0i, hi),
+                              a1 = _mm512_permutex2var_epi32(lo, x1i, hi);
+                row(rowAt(top + 1), lo, hi);
+                const __m512i b0 = _mm512_permutex2var_epi32(lo, x0i, hi),
+                              b1 = _mm512_permutex2var_epi32(lo, x1i, hi);
+                row(rowAt(top + 2), lo, hi);
+                f.t00 = _mm512_mask_blend_epi32(down, a0, b0);
+                f.t10 = _mm512_mask_blend_epi32(down, a1, b1);
+                f.t01 = _mm512_mask_blend_epi32(down, b0, _mm512_permutex2var_epi32(lo, x0i, hi));
+                f.t11 = _mm512_mask_blend_epi32(down, b1, _mm512_permutex2var_epi32(lo, x1i, hi));
+                return f;
+            }
+            const __m512i halves = _mm512_permutexvar_epi32(halfFirst, r0);
+            if (_mm512_mask_cmpneq_epi32_mask(live, r0, halves) == 0) {
+                Fetched b;
+                picks(px + _mm_cvtsi128_si32(_mm512_castsi512_si128(r0)),
+                      px + _mm_cvtsi128_si32(_mm512_castsi512_si128(r1)), x0i, x1i, f);
+                picks(px + _mm_cvtsi128_si32(_mm512_extracti32x4_epi32(r0, 2)),
+                      px + _mm_cvtsi128_si32(_mm512_extracti32x4_epi32(r1, 2)), x0i, x1i, b);
+                f.t00 = _mm512_mask_blend_epi32(HIGH_HALF, f.t00, b.t00);
+                f.t10 = _mm512_mask_blend_epi32(HIGH_HALF, f.t10, b.t10);
+                f.t01 = _mm512_mask_blend_epi32(HIGH_HALF, f.t01, b.t01);
+                f.t11 = _mm512_mask_blend_epi32(HIGH_HALF, f.t11, b.t11);
+                return f;
+            }
+        }
         const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
         if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
             Pairs(px, at0, f.t00, f.t10);
