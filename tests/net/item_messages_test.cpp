@@ -694,26 +694,35 @@ TEST_F(ItemMessagesTest, ARefusedPurchaseSpendsAndAddsNothing) {
     EXPECT_EQ(Carried(kRune), 0);
 }
 
-TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswer) {
-    sITEM& axe = InventoryWindow::page1[0];
-    const sITEMINFO info = MakeInfo(kAxe, 0xB001, 2000);
-    ASSERT_EQ(MakeItemSlot(&info, &axe), 1);
-    axe.x = BagOriginX;
-    axe.y = BagOriginY;
-    axe.image = 1;
+// An item put in the bag's first cell and clicked there with the shop open in sell mode.
+void ClickToSell(sITEM& item, const sITEMINFO& info) {
+    ASSERT_EQ(MakeItemSlot(&info, &item), 1);
+    item.x = BagOriginX;
+    item.y = BagOriginY;
+    item.image = 1;
     ShopWindow::isOpen = 1;
     ShopCursorMode = SHOP_CURSOR_SELL;
-    PickUpItem(axe.x + 1, axe.y + 1, 1);
+    PickUpItem(item.x + 1, item.y + 1, 1);
+}
+
+// The server's answer to a sale: the item's keys and the gold it pays.
+Bytes SaleAnswer(const sITEM& item, int32_t paid) {
+    Bytes answer = Message(MSG_SHOP_SELL, 24);
+    Put(answer, 8, item.info.serial);
+    Put(answer, 12, static_cast<int32_t>(item.info.code));
+    Put(answer, 16, item.info.checksum);
+    Put(answer, 20, paid);
+    return answer;
+}
+
+TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswer) {
+    sITEM& axe = InventoryWindow::page1[0];
+    ClickToSell(axe, MakeInfo(kAxe, 0xB001, 2000));
     EXPECT_EQ(axe.inUse, 0) << "sold at once";
     const std::vector<PeerMessage> sales = TakenOn(lpConnData, MSG_SHOP_SELL);
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].Word(8 + 4), 0xB001);
-    Bytes answer = Message(MSG_SHOP_SELL, 24);
-    Put(answer, 8, 0xB001);
-    Put(answer, 12, static_cast<int32_t>(kAxe));
-    Put(answer, 16, axe.info.checksum);
-    Put(answer, 20, 400);
-    Dispatch(answer);
+    Dispatch(SaleAnswer(axe, 400));
     EXPECT_EQ(PlayerInfo->money, 10400);
 }
 
@@ -729,13 +738,7 @@ TEST_F(ItemMessagesTest, APotionStackIsSoldByTheCountTyped) {
     sITEM& stack = InventoryWindow::page1[0];
     sITEMINFO info = MakeInfo(kPotion, 0xB101, 20);
     info.count = 5;
-    ASSERT_EQ(MakeItemSlot(&info, &stack), 1);
-    stack.x = BagOriginX;
-    stack.y = BagOriginY;
-    stack.image = 1;
-    ShopWindow::isOpen = 1;
-    ShopCursorMode = SHOP_CURSOR_SELL;
-    PickUpItem(stack.x + 1, stack.y + 1, 1);
+    ClickToSell(stack, info);
     ASSERT_EQ(AmountBoxes[AMOUNT_SELL_POTIONS].open, 1) << "the sale box asks how many";
     EXPECT_EQ(AmountBoxes[AMOUNT_SELL_POTIONS].amount, 5) << "the whole stack offered";
     EXPECT_EQ(stack.info.count, 5) << "nothing goes before the answer";
@@ -746,12 +749,7 @@ TEST_F(ItemMessagesTest, APotionStackIsSoldByTheCountTyped) {
     const std::vector<PeerMessage> sales = TakenOn(lpConnData, MSG_SHOP_SELL);
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].Word(540), 2) << "the count sold";
-    Bytes answer = Message(MSG_SHOP_SELL, 24);
-    Put(answer, 8, 0xB101);
-    Put(answer, 12, static_cast<int32_t>(kPotion));
-    Put(answer, 16, stack.info.checksum);
-    Put(answer, 20, 8);
-    Dispatch(answer);
+    Dispatch(SaleAnswer(stack, 8));
     EXPECT_EQ(PlayerInfo->money, 10008) << "the potions sold are paid for";
 }
 
