@@ -74,6 +74,9 @@ constexpr POINT kForestEdge{2300, -14300};
 constexpr int kPointerReach = 120; // pixels from the view's centre
 // How long a player's click holds the button down (the tester's clicks held it 0.3 s).
 constexpr auto kClickHold = std::chrono::milliseconds(300);
+// The real time from one frame to the next while nothing comes (NextFrame): twenty frames a second,
+// within the 100 ms a frame may move the game's clock.
+constexpr auto kFramePeriod = std::chrono::milliseconds(50);
 
 // Pixels as 0xRRGGBB, row by row: a captured frame or a picture of the game folder.
 struct Pixels {
@@ -429,8 +432,30 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // One frame, the game's clock moved on by the real time since the last one (within 20 to 100
     // ms), as the game's own loop takes it: the client keeps pace with the server, which runs in
     // real time, however long a frame takes to draw here.
+    // The next frame comes kFramePeriod after the last one, or as soon as a message other than
+    // input reaches the window (a link's notice: the server's answer); the window's messages are
+    // handled meanwhile, as the game's loop handles them before it draws. The game's steps go by
+    // its clock, not by the frames (70 a second, as many in a frame as the time it moved holds):
+    // frames drawn back to back while the client waits on the server only drew the same picture
+    // again, on the processor the server and the other scenarios need.
     // Returns the milliseconds the game's clock moved.
     ULONGLONG NextFrame() {
+        const auto due = lastFrame + kFramePeriod;
+        for (;;) {
+            // The scenario's own input (the pointer it steers with, its keys) is handled here and
+            // drawn with the next frame, as a player's is; anything else draws it now.
+            bool arrived = false;
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                const UINT m = msg.message;
+                arrived |=
+                    !(m >= WM_KEYFIRST && m <= WM_KEYLAST) && !(m >= WM_MOUSEFIRST && m <= WM_MOUSELAST);
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (arrived || std::chrono::steady_clock::now() >= due) break;
+            WaitMessage(); // until a message is posted, a few milliseconds at most
+        }
         const auto now = std::chrono::steady_clock::now();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
         lastFrame = now;

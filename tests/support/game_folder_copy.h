@@ -15,7 +15,9 @@ inline void CopyGameFolder(const std::filesystem::path& from, const std::filesys
     namespace fs = std::filesystem;
     fs::create_directories(to);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-        const fs::path target = to / fs::relative(entry.path(), from);
+        // The path's tail past the folder, as written: fs::relative resolves every component of
+        // both paths on disk (a readlink a component, a hundred thousand for a game folder).
+        const fs::path target = to / entry.path().lexically_relative(from);
         std::error_code gone;
         if (entry.is_directory(gone)) {
             fs::create_directories(target);
