@@ -49,15 +49,36 @@ def rle(data):
     return struct.pack("<i", len(out) + 4) + bytes(out)
 
 
-def item_info(code, serial, checksum, name, count=0):
+# The stretches of an item's attribute block that its checksum covers, in their order.
+CHECKSUM_STRETCHES = [
+    (24, 4), (28, 32), (60, 4), (64, 4), (76, 16), (100, 4), (120, 4), (124, 4),
+    (128, 4), (104, 16), (132, 76), (244, 4), (248, 220), (224, 4), (228, 4), (232, 8),
+    (220, 4), (240, 4), (496, 4), (500, 8), (508, 8), (520, 6), (526, 1), (527, 1),
+]
+
+
+def item_checksum(info, serial):
+    """The game's item checksum: each covered byte, signed, times an odd weight drawn from its
+    running position, which starts at the serial. The client drops an item whose checksum does not
+    hold when it places the record's items, and its next save leaves it out."""
+    total, position = 0, serial & 0xFFFFFFFF
+    for offset, length in CHECKSUM_STRETCHES:
+        for b in info[offset:offset + length]:
+            weight = (position * 2654435761 + 1) & 0xFFFFFFFF
+            total = (total + ((b - 256 if b > 127 else b) & 0xFFFFFFFF) * weight) & 0xFFFFFFFF
+            position = (position + 1) & 0xFFFFFFFF
+    return total - (1 << 32) if total >= 1 << 31 else total
+
+
+def item_info(code, serial, name, count=0):
     """The start of an item's attribute block: serial, checksum, code, name and count."""
     info = bytearray(532)
     struct.pack_into("<i", info, 4, serial)
-    struct.pack_into("<i", info, 16, checksum)
     struct.pack_into("<I", info, 24, code)
     info[28:28 + len(name)] = name.encode()
     struct.pack_into("<i", info, 72, count)
     struct.pack_into("<I", info, 492, 1600000000)  # made long ago
+    struct.pack_into("<i", info, 16, item_checksum(info, serial))
     return info
 
 
@@ -74,6 +95,11 @@ def record(name, account, level):
     struct.pack_into("<hh", head, info + 292, 180, 180)                 # life
     struct.pack_into("<i", head, info + 316, 310000)                    # experience, low half
     struct.pack_into("<i", head, info + 324, 4200)                      # gold
+    # The Mechanician's row of the class table: the three class values (the second is the kind of his
+    # mana) and the job code. The client sets them at its interface's start, but the record it then
+    # restores is copied over them, so a record without them leaves him with no mana at all.
+    struct.pack_into("<iii", head, info + 352, 2, 2, 2)
+    struct.pack_into("<i", head, info + 376, 0x1)
     struct.pack_into("<h", head, info + 460, 1)
     game = 480
     # Version, field, camera, x and z (world units): the first town's start point, inside its stage,
@@ -82,9 +108,9 @@ def record(name, account, level):
     struct.pack_into("<i", head, game + 120, 1700000000)                     # saved at
     head[game + 248:game + 248 + len(account)] = account.encode()
     entries = bytearray()
-    items = [(0x01070100, 91001, 5551, "Rough Sword"), (0x02040100, 91002, 5552, "Round Shield")]
-    for slot, (code, serial, checksum, title) in enumerate(items):
-        entry = struct.pack("<iiii", slot, 20 + 22 * slot, 20, 0) + item_info(code, serial, checksum, title)
+    items = [(0x01070100, 91001, "Rough Sword"), (0x02040100, 91002, "Round Shield")]
+    for slot, (code, serial, title) in enumerate(items):
+        entry = struct.pack("<iiii", slot, 20 + 22 * slot, 20, 0) + item_info(code, serial, title)
         assert len(entry) == ITEM_ENTRY
         entries += rle(entry)
     struct.pack_into("<iiii", head, 1760, 0, len(items), len(items), len(entries))
@@ -107,7 +133,7 @@ def warehouse():
     slot = 0 * PAGE_SLOTS * SLOT_SIZE + 2 * SLOT_SIZE
     struct.pack_into("<I", block, slot, 0x04010100)
     struct.pack_into("<i", block, slot + 204, 1)  # in use
-    block[slot + 256:slot + 256 + 532] = item_info(0x04010100, 91003, 5553, "Small Tonic", 20)
+    block[slot + 256:slot + 256 + 532] = item_info(0x04010100, 91003, "Small Tonic", 20)
     struct.pack_into("<ihh", block, 394000, 2500 + MONEY_OFFSET, 20, 1000)
     packed = rle(bytes(block))
     header = struct.pack("<iIihhii20si", len(packed) + 288, 0x48470047, checksum(block), 5, 0, 0, 0, b"",

@@ -614,7 +614,10 @@ int InventoryWindow::Main() {
     }
     if (PlayerUsingItem != &QueuedBeltPotion) QueuedBeltPotion.inUse = 0;
 
-    const int x = FrameMouseX, y = FrameMouseY;
+    // Mend: the hover read the frame's unmoved pointer, so in a window larger than 800 x 600 the
+    // bag's buttons and items answered at their 800 x 600 places, not where the panel is drawn at
+    // the window's bottom. The interface's step runs with the pointer moved into that layout.
+    const int x = MousePosX, y = MousePosY;
     s.hoveredButton = 0;
     s.hoveredBelt = 0;
     HoveredItemSlot = 0;

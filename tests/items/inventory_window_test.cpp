@@ -3,6 +3,7 @@
 #include "items_fixture.h"
 
 #include "base/input_state.h"
+#include "base/process_globals.h"
 #include "engine/model.h"
 #include "items/box_item_links.h"
 #include "items/inventory_window.h"
@@ -245,6 +246,20 @@ TEST_F(WindowTest, EachButtonIsFoundStrictlyInsideItsRectangle) {
         pointer.MoveTo(buttons[b].left + 1, buttons[b].top + 1);
         EXPECT_EQ(InventoryWindowState.hoveredButton, 0) << "button " << b + 1 << " in the costume view";
     }
+}
+
+// In a 1024 x 768 window the panel is drawn 168 pixels lower: its close button answers where it is
+// drawn, and nothing of it answers at its 800 x 600 place, which shows the world there.
+TEST_F(WindowTest, InALargerWindowTheCloseButtonAnswersWhereItIsDrawn) {
+    ScopedValue<int> width{WinSizeX, 1024};
+    ScopedValue<int> height{WinSizeY, 768};
+    InventoryWindow::isOpen = 1;
+    pointer.MoveTo(277, 581 + 168);
+    EXPECT_EQ(InventoryWindowState.hoveredButton, 5);
+    pointer.MoveTo(277, 581);
+    EXPECT_EQ(InventoryWindowState.hoveredButton, 0);
+    pointer.Click(277, 581 + 168);
+    EXPECT_EQ(InventoryWindow::isOpen, 0);
 }
 
 TEST_F(WindowTest, ThePageAndWeaponSetButtonsAndTheSwapLock) {

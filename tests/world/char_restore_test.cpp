@@ -9,12 +9,15 @@
 #include "support/guards.h"
 #include "support/sample_character.h"
 #include "support/stat_recalc_guard.h"
+#include "support/test_paths.h"
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -323,6 +326,25 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
         EXPECT_EQ(SelectedLeftSkill->Def.dwFlags, SKILL_FLAG_EITHER) << "the left button takes it";
         EXPECT_GT(PlayerSkillList[20].nLevel, 0) << "the last tier is within his points too";
     }
+}
+
+// The data folder's sample character, as his record lies on the sample server's disk, comes back
+// with what he carries and with his class's mana: an item whose checksum fails is left out (and the
+// next save loses it), and a record without the class's mana kind leaves him none at all.
+TEST_F(CharRestoreTest, TheDataFoldersSampleCharacterRestoresWithHisItemsAndMana) {
+    const std::string path = std::string(GAME_DATA_DIR) + "/DataServer/userdata/138/Orrin.dat";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    sCHAR_RECORD sample = {};
+    const size_t read = std::fread(&sample, 1, sizeof sample, file);
+    std::fclose(file);
+    ASSERT_GE(read, static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+    ASSERT_EQ(sample.itemCount, 2);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    RestoreCharRecord(&sample, &info, InventoryWindow::page1, InventoryWindow::page2, &HeldItem);
+    EXPECT_STREQ(info.szName, "Orrin");
+    EXPECT_EQ(CountInUse(), 2) << "the sword and the shield";
+    EXPECT_GT(info.manaMax, 0);
 }
 
 // The character list names the same class: the client builds its skill list for the class the
