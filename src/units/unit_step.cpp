@@ -795,6 +795,12 @@ void StepOwnCharacter(smUNIT* unit) {
             if (!unit->headModel || unit->smCharInfo.weightLimit < unit->smCharInfo.weight) unit->runFlag = 0;
             const bool run = unit->runFlag && unit->projectileState == 0 && unit->smCharInfo.stamina != 0;
             const int oldX = unit->pX, oldZ = unit->pZ;
+            // Mend: the free mark lets only turned moves through that end clear of characters. When
+            // a character comes to stand within reach of the unit (both entered at one start point)
+            // no such move exists, the unit never moves and the mark, cleared only by a move, holds
+            // for good: the player cannot walk. Within someone's reach the walk goes straight, and
+            // the bump below lets the unit, already touching, walk out.
+            if (unit->freeOfUnits && FindCharNear(unit->pX, unit->pY, unit->pZ)) unit->freeOfUnits = 0;
             if (run) {
                 if (state != MOTION_STATE_FALL && state != MOTION_STATE_RUN)
                     unit->SetMotion(MOTION_STATE_RUN);

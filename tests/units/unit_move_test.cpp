@@ -538,6 +538,46 @@ TEST_F(OwnBoundTest, AWalkSteeredAwayFromAPlayerItBumpedGoesStraightOnceClear) {
     EXPECT_EQ(unit->freeOfUnits, 0);
 }
 
+// A walk that bumped a player is steered round him; when he then comes to stand on the walker's
+// own spot (both entered at one start point), the walker still walks away from him, whether or not
+// a standing step marked him touching before the walk.
+TEST_F(OwnBoundTest, AWalkerSteeredRoundAPlayerWhoStandsOnHisSpotStillWalksAway) {
+    struct Case {
+        const char* what;
+        bool standsFirst;
+        int heading;
+    };
+    const Case cases[] = {
+        {"walks straight off west", false, kWest},
+        {"stands a step, then walks west", true, kWest},
+        {"walks straight off north", false, kNorth},
+        {"stands a step, then walks north", true, kNorth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit->touchingUnit = unit->freeOfUnits = 0;
+        smUNIT& other = const_cast<smUNIT&>(WalkEastTowardACharacter(UNIT_KIND_PLAYER));
+        for (int i = 0; i < 10; ++i)
+            unit->Main();
+        ASSERT_EQ(unit->freeOfUnits, 1) << "the walk never met the player in its way";
+        other.pX = unit->pX;
+        other.pZ = unit->pZ;
+        if (c.standsFirst) {
+            unit->movingFlag = 0;
+            unit->SetMotion(MOTION_STATE_STAND);
+            unit->Main();
+            ASSERT_EQ(unit->touchingUnit, 1) << "the standing step saw no one on his spot";
+        }
+        unit->angleY = c.heading;
+        unit->movingFlag = 1;
+        for (int i = 0; i < 60; ++i)
+            unit->Main();
+        const int64_t dx = (unit->pX - other.pX) / kMap, dz = (unit->pZ - other.pZ) / kMap;
+        EXPECT_GE(dx * dx + dz * dz, 30 * 30) << "stuck " << dx << ", " << dz << " from him, touching "
+                                              << unit->touchingUnit << ", free " << unit->freeOfUnits;
+    }
+}
+
 TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     smUNIT& target = OtherUnits[0];
     target.Init();
