@@ -228,6 +228,10 @@ void MapMouseToInterface(int* x, int* y, int mode) {
     }
     SavedMouseX = *x;
     SavedMouseY = *y;
+    MovePointIntoInterfaceLayout(x, y, mode);
+}
+
+void MovePointIntoInterfaceLayout(int* x, int* y, int mode) {
     int ox = WinSizeX - 800, oy = WinSizeY - 600;
     if (ox <= 0) return;
     if (*x >= 600 && *y <= WinSizeY - 180 && !(WarpGateWindowShown && WarpGateWindowShown() && mode == 1)) {

@@ -44,6 +44,9 @@ void ApplyDrawOffset(int* x, int* y);
 // Moves a screen point into the 800 x 600 interface layout (mode not 0) or puts the saved point
 // back (mode 0).
 void MapMouseToInterface(int* x, int* y, int mode);
+// The same move of a point without saving it (mode not 0): for a point of a step that does not run
+// with the shared mouse point moved.
+void MovePointIntoInterfaceLayout(int* x, int* y, int mode);
 // What the mapping asks of the game above the engine, set where the game keeps it: 1 while an
 // item rides on the mouse (items/inventory_window.cpp), 1 while the warp gate window is open
 // (interface/warp_gate_window.cpp). Unset, neither is.

@@ -364,7 +364,11 @@ int CharStatusWindow::DrawText() {
 
 int CharStatusWindow::Main() {
     sCHAR_STATUS_STATE& s = CharStatusState;
-    const int x = FrameMouseX, y = FrameMouseY;
+    // Mend: the hover read the frame's unmoved pointer, so in a window larger than 800 x 600 the
+    // status window's point buttons, its value hints and the chat frame's tabs answered at their
+    // 800 x 600 places, not where the panel is drawn at the window's bottom. The interface's step
+    // runs with the pointer moved into that layout.
+    const int x = MousePosX, y = MousePosY;
     if (!isOpen) std::memset(s.history, 0, sizeof s.history);
     s.buttonHover = s.infoHover = 0;
     if (isOpen) {

@@ -280,7 +280,11 @@ int UpdateChatThumb() {
 int PressChatThumb(int x, int y) {
     sCHAR_STATUS_STATE& s = CharStatusState;
     if (!IsChatBoxShown() || !UpdateChatThumb()) return 0;
-    const int left = static_cast<int>(s.thumbX), top = static_cast<int>(s.thumbY);
+    // Mend: the thumb's place is kept in the window's coordinates (its drag follows the frame's
+    // unmoved pointer), but the press comes moved into the interface's layout, so in a window taller
+    // than 600 a press on the thumb where it is drawn did not take it. The press is compared with
+    // the thumb's place in the layout.
+    const int left = static_cast<int>(s.thumbX), top = static_cast<int>(s.thumbY) - (WinSizeY - 600);
     if (!InsideChatBox(x, y, left, top, left + 16, top + 16)) return 0;
     s.thumbDragging = 1;
     return 1;

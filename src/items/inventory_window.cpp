@@ -297,7 +297,13 @@ int InventorySlotAt(int x, int y) {
 
 sITEM* GetInventorySlotAtCursor() {
     if (!InventoryWindow::isOpen) return nullptr;
-    const int slot = InventorySlotAt(FrameMouseX, FrameMouseY);
+    // Mend: the frame's unmoved pointer was compared with the bag's 800 x 600 places, so in a larger
+    // window a right click over an item where the panel is drawn found nothing, and one where the
+    // world shows above it found the item. The point is moved into the interface's layout first, as
+    // the interface's step moves it.
+    int x = FrameMouseX, y = FrameMouseY;
+    MovePointIntoInterfaceLayout(&x, &y, 2);
+    const int slot = InventorySlotAt(x, y);
     return slot >= 0 ? &InventoryWindow::page1[slot] : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "interface/guide_pet.h"
 #include "interface/main_bar.h"
 #include "interface/progress_services.h"
+#include "interface/quest_window.h"
 #include "clan/clan_record.h"
 #include "net/chat_channels.h"
 #include "net/chat_log.h"
@@ -71,6 +72,48 @@ class CharStatusTest : public BoxFixture {
     // The window procedure keeps 1 in a held key's byte.
     void HoldB(bool held) { KeyDownTable[0x42] = held ? 1 : 0; }
 };
+
+// In a 1024 x 768 window the windows laid out at the bottom are drawn 168 pixels lower, those drawn
+// at their own places stay: each control answers the pointer where it is drawn and not at the other
+// place; at 800 x 600 both are the same.
+TEST_F(CharStatusTest, InEitherWindowSizeEachControlAnswersWhereItIsDrawn) {
+    saved.Keep(QuestLeftArrowPressed);
+    saved.Keep(QuestRightArrowPressed);
+    QuestWindow::quest40 = {40, 0, 0, 13, 0, 0, 0, 0};
+    InterfaceMainBar::chatPinned = 1; // the chat frame shown, not raised
+    MainBarState.chatRaise = 0;
+    const struct Row {
+        const char* what;
+        const char* window;
+        int x, y; // in the 800 x 600 layout
+        bool drawnAtTheBottom;
+        int (*answer)();
+    } rows[] = {
+        {"the status window's strength button", "CharStatusWindow", 570, 440, true,
+         [] { return CharStatusState.buttonHover == 1 ? 1 : 0; }},
+        {"the status window's first value hint", "CharStatusWindow", 200, 460, true,
+         [] { return CharStatusState.infoHover == 1 ? 1 : 0; }},
+        {"the chat frame's size button", "CharStatusWindow", 20, 570, true,
+         [] { return CharStatusState.sizeHover ? 1 : 0; }},
+        {"the level 100 reward's left arrow", "QuestWindow", 110, 375, false,
+         [] { return QuestLeftArrowPressed ? 1 : 0; }},
+    };
+    for (const Row& r : rows) {
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", r.window});
+        for (const int height : {600, 768}) {
+            testing_support::ScopedValue<int> width{WinSizeX, height == 600 ? 800 : 1024};
+            testing_support::ScopedValue<int> tall{WinSizeY, height};
+            const int lower = height - 600;
+            const int drawnY = r.drawnAtTheBottom ? r.y + lower : r.y;
+            const std::string where = std::string(r.what) + " at height " + std::to_string(height);
+            pointer.MoveTo(r.x, drawnY);
+            EXPECT_EQ(r.answer(), 1) << where;
+            if (!lower) continue;
+            pointer.MoveTo(r.x, r.drawnAtTheBottom ? r.y : r.y + lower);
+            EXPECT_EQ(r.answer(), 0) << where << ", where it is not drawn";
+        }
+    }
+}
 
 TEST_F(CharStatusTest, PointClicksSpendTenWithBAndOneWithout) {
     struct Case {
@@ -349,6 +392,37 @@ TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
     EXPECT_EQ(ChatHistoryScroll, 28) << "at most the lines past the shown twelve";
     pointer.Release();
     EXPECT_EQ(CharStatusState.thumbDragging, 0);
+}
+
+// In a 1024 x 768 window the chat frame is drawn 168 pixels lower: the thumb is taken where it is
+// drawn and follows the hand there.
+TEST_F(CharStatusTest, InALargerWindowTheChatThumbFollowsTheHandWhereItIsDrawn) {
+    saved.Keep(ChatLogRing);
+    saved.Keep(ChatChannelRings);
+    saved.Keep(ChatMode);
+    saved.Keep(ChatHistoryScroll);
+    testing_support::ScopedValue<int> width{WinSizeX, 1024};
+    testing_support::ScopedValue<int> height{WinSizeY, 768};
+    CharStatusWindow::isOpen = 0;
+    InterfaceMainBar::chatPinned = 1;
+    MainBarState.chatRaise = 0;
+    ChatLogRing = {};
+    ChatChannelRings = {};
+    ChatMode = 0;
+    for (int i = 0; i < 40; ++i) // (547 - 407) / 28 = 5 pixels a line
+        AddChatLine("line");
+    ChatHistoryScroll = 4;
+    pointer.MoveTo(290, 530 + 168);
+    pointer.Press();
+    ASSERT_EQ(CharStatusState.thumbDragging, 1);
+    pointer.MoveTo(290, 480 + 168);
+    EXPECT_EQ(ChatHistoryScroll, 15);
+    pointer.Release();
+    EXPECT_EQ(CharStatusState.thumbDragging, 0);
+    pointer.MoveTo(290, 530);
+    pointer.Press();
+    EXPECT_EQ(CharStatusState.thumbDragging, 0) << "where it would stand at 800 x 600 the world shows";
+    pointer.Release();
 }
 
 // The panel's pictures, as the window draws them with the sample pictures of the game folder.

@@ -459,6 +459,31 @@ TEST_F(ItemBoxInputTest, ARightClickTakesTheItemIntoTheBag) {
     EXPECT_EQ(HeldItem.inUse, 0);
 }
 
+// A right click over a bag item puts it in the grid. In a 1024 x 768 window the bag is drawn 168
+// pixels lower than its 800 x 600 places: the item is found where it is drawn, and nothing at its
+// 800 x 600 place, where the world shows.
+TEST_F(ItemBoxInputTest, ARightClickOverABagItemWhereItIsDrawnPutsItInTheGrid) {
+    const int itemX = 300, itemY = 450; // its place in the 800 x 600 layout
+    for (const int height : {600, 768}) {
+        testing_support::ScopedValue<int> width{WinSizeX, height == 600 ? 800 : 1024};
+        testing_support::ScopedValue<int> tall{WinSizeY, height};
+        const int lower = height - 600;
+        InventoryWindow::isOpen = 1;
+        sITEM& bagged = InventoryWindow::page1[0];
+        bagged = GridItem(0x02010100, 22, 22);
+        bagged.x = itemX;
+        bagged.y = itemY;
+        if (lower) {
+            pointer.RightClick(itemX + 11, itemY + 11);
+            EXPECT_TRUE(grid->items.empty()) << "at the 800 x 600 place of a window " << height << " tall";
+            grid->items.clear();
+        }
+        pointer.RightClick(itemX + 11, itemY + 11 + lower);
+        EXPECT_EQ(grid->items.size(), 1u) << "where it is drawn in a window " << height << " tall";
+        grid->items.clear();
+    }
+}
+
 // The grid's items are drawn at their places in the grid, in their size; the one under the pointer
 // fills the tooltip.
 TEST_F(ItemBoxInputTest, TheItemsAreDrawnAtTheirPlacesAndThePointedOneShowsItsTooltip) {
