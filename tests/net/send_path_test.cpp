@@ -155,9 +155,16 @@ TEST_F(SendPathTest, APeerThatStopsReadingStallsOnlyItsOwnConnection) {
             taken.push_back(0x50330000u + next);
         }
         ++next;
-        const int sent = sends(), errors = sendErrors();
-        ASSERT_TRUE(
-            PumpUntil([&] { return !shareTaken() || (sendErrors() >= errors + 2 && sends() == sent); }));
+        int sent = sends(), errors = sendErrors();
+        ASSERT_TRUE(PumpUntil([&] {
+            // A try that the socket still took a part of (the peer's buffers grow while they fill)
+            // leaves the area and the share as they were: the two empty tries are counted from it.
+            if (sends() != sent) {
+                sent = sends();
+                errors = sendErrors();
+            }
+            return !shareTaken() || sendErrors() >= errors + 2;
+        }));
         stalledNow = shareTaken() && sends() == sent;
     }
     ASSERT_TRUE(stalledNow);
