@@ -71,6 +71,21 @@ class CharStatusTest : public BoxFixture {
     int& Free() { return info.questCode; }
     // The window procedure keeps 1 in a held key's byte.
     void HoldB(bool held) { KeyDownTable[0x42] = held ? 1 : 0; }
+    // The pinned chat with the status window closed, its lines and tab kept for the test's end and
+    // the whole chat's tab shown from its first line.
+    void PinnedChat() {
+        saved.Keep(ChatLogRing);
+        saved.Keep(ChatChannelRings);
+        saved.Keep(ChatMode);
+        saved.Keep(ChatHistoryScroll);
+        CharStatusWindow::isOpen = 0;
+        InterfaceMainBar::chatPinned = 1;
+        MainBarState.chatRaise = 0;
+        ChatLogRing = {};
+        ChatChannelRings = {};
+        ChatMode = 0;
+        ChatHistoryScroll = 0;
+    }
 };
 
 // In a 1024 x 768 window the windows laid out at the bottom are drawn 168 pixels lower, those drawn
@@ -345,19 +360,9 @@ TEST_F(CharStatusTest, ShownValuesAddBoostsQuestBonusesAndRunningBonuses) {
 }
 
 TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
-    saved.Keep(ChatLogRing);
-    saved.Keep(ChatChannelRings);
-    saved.Keep(ChatMode);
-    saved.Keep(ChatHistoryScroll);
     saved.Keep(FrameMouseY);
     testing_support::ScopedValue<int> screen(WinSizeY, 600);
-    CharStatusWindow::isOpen = 0;
-    InterfaceMainBar::chatPinned = 1;
-    MainBarState.chatRaise = 0;
-    ChatLogRing = {};
-    ChatChannelRings = {};
-    ChatMode = 0;
-    ChatHistoryScroll = 0;
+    PinnedChat();
     for (int i = 0; i < 40; ++i)
         AddChatLineEx("a trade line", CHAT_LINE_TRADE);
     pointer.Click(190, 570); // the party tab
@@ -397,18 +402,9 @@ TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
 // In a 1024 x 768 window the chat frame is drawn 168 pixels lower: the thumb is taken where it is
 // drawn and follows the hand there.
 TEST_F(CharStatusTest, InALargerWindowTheChatThumbFollowsTheHandWhereItIsDrawn) {
-    saved.Keep(ChatLogRing);
-    saved.Keep(ChatChannelRings);
-    saved.Keep(ChatMode);
-    saved.Keep(ChatHistoryScroll);
     testing_support::ScopedValue<int> width{WinSizeX, 1024};
     testing_support::ScopedValue<int> height{WinSizeY, 768};
-    CharStatusWindow::isOpen = 0;
-    InterfaceMainBar::chatPinned = 1;
-    MainBarState.chatRaise = 0;
-    ChatLogRing = {};
-    ChatChannelRings = {};
-    ChatMode = 0;
+    PinnedChat();
     for (int i = 0; i < 40; ++i) // (547 - 407) / 28 = 5 pixels a line
         AddChatLine("line");
     ChatHistoryScroll = 4;
