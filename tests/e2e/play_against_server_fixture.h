@@ -1179,14 +1179,30 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             if (now && !striking) ++strikes;
             striking = now;
         };
-        // Up to the monster, the strike, and its end.
+        // Up to the monster, the strike, and its end. What the player did on the way is traced for
+        // the failure message: each change of his motion, walk, pending action or target.
+        std::string trace;
+        std::string lastState;
+        const auto traceStart = GameClock;
         const bool struck = FramesUntil(
             [&] {
                 countStrikes();
+                std::ostringstream now;
+                now << MotionOfUnit(own) << "/" << own->movingFlag << "/" << bTargetAction << "/"
+                    << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << "/"
+                    << (lpTargetChar ? GroundDistance(own, lpTargetChar) : -1);
+                if (now.str() != lastState && trace.size() < 4000) {
+                    lastState = now.str();
+                    trace += " " + std::to_string(GameClock - traceStart) + "ms:" + lastState;
+                }
                 return strikes > 0 && !striking;
             },
             30s);
-        ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "\n" << ServerLogs();
+        ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "; "
+                            << (chosen ? PursuitShown(chosen) : std::string())
+                            << "; motion/walk/action/target/"
+                            << "distance:" << trace << "\n"
+                            << ServerLogs();
         EXPECT_EQ(LeftButtonHeld, 1) << "the button is still down";
         EXPECT_EQ(lpTargetChar, nullptr) << "the end of the strike lets the target go";
         // Held on, the button strikes no more.
