@@ -299,10 +299,12 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(forest.spawnPoints[0].x, 1400);
     EXPECT_EQ(forest.spawnPoints[0].z, -13500);
     EXPECT_EQ(forest.spawnPoints[3].x, 4600);
-    // By the border to the town, where a player walking out of it first stands in the forest.
+    // Near the border to the town, where a player walking out of it first stands in the forest; far
+    // enough from the town's ground (which reaches -14600) that the monsters' home range (1024) keeps
+    // them off it: a player who follows one onto it stands in the town, where no one strikes.
     EXPECT_EQ(forest.spawnPoints[4].value, 1);
     EXPECT_EQ(forest.spawnPoints[4].x, 2300);
-    EXPECT_EQ(forest.spawnPoints[4].z, -14200);
+    EXPECT_EQ(forest.spawnPoints[4].z, -13450);
     EXPECT_EQ(forest.spawnPoints[5].value, 0);
     EXPECT_EQ(forest.spawnSet.actorCount, 2) << "the grub, and the crawler of the night";
     // The weak monster of day and night, the forest's most frequent.
@@ -578,9 +580,9 @@ TEST_F(SampleAreasTest, TheTownSellsTheFirstAgingOfTheGiftWeaponForTheGiftGold) 
     EXPECT_LE(spent, gold);
 }
 
-// A player who walked from the town over the border to the forest's edge soon has a monster of the
-// forest coming for him, by day and by night: the weak one most of the time (no monster comes out
-// in the town itself, where the game's client never starts an attack).
+// A player who walked from the town over the border a little way into the forest soon has a monster
+// of the forest coming for him, by day and by night: the weak one most of the time (no monster comes
+// out in the town itself, nor roams onto its ground, where the game's client never starts an attack).
 TEST_F(SampleAreasTest, TheForestByTheTownBringsAMonsterToAPlayerAtItsEdge) {
     testing_support::ScopedManualClock clock{1000000};
     testing_support::ScopedRandState seed{85};
@@ -593,7 +595,7 @@ TEST_F(SampleAreasTest, TheForestByTheTownBringsAMonsterToAPlayerAtItsEdge) {
         SCOPED_TRACE(night);
         bNight = night;
         server_test::Client cl;
-        rsPLAYINFO* p = EnterAt(&cl, serial++, 2300, -14400);
+        rsPLAYINFO* p = EnterAt(&cl, serial++, 2300, -13900);
         ASSERT_NE(p, nullptr);
         p->nField = 2;
         ServerArea& forest = AreaTable[2];
