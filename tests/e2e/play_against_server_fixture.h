@@ -21,6 +21,7 @@
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "platform/d3d9_record.h"
 #include "items/inventory_window.h"
@@ -31,6 +32,9 @@
 #include "units/drop_item.h"
 #include "units/pet_managers.h"
 #include "world/char_record.h"
+#include "world/field_record.h"
+#include "world/play_state.h"
+#include "world/stage_pair.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "interface/interface_states.h"
@@ -831,9 +835,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
             << target->smCharInfo.life << " in use " << target->inUse << " disabled " << own->disableSteps[0]
             << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld << " auto " << bAutoAttack
-            << " hold " << bHoldAttack << " skill hand " << TargetSkillHand << " loading " << own->loading
-            << " body " << (own->bodyModel != nullptr) << " controller " << own->controller << " walk speed "
-            << own->walkSpeed << " run " << own->runFlag;
+            << " hold " << bHoldAttack << " skill hand " << TargetSkillHand << " left skill "
+            << (SelectedLeftSkill ? static_cast<int64_t>(SelectedLeftSkill->dwCode) : -1) << " field type "
+            << (GetUnitField(own) ? GetUnitField(own)->FieldType : -1) << " motion event " << own->motionEvent
+            << " loading " << own->loading << " body " << (own->bodyModel != nullptr) << " controller "
+            << own->controller << " walk speed " << own->walkSpeed << " run " << own->runFlag;
         return out.str();
     }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
@@ -850,10 +856,24 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                std::strcmp(unit->smCharInfo.szName, kWeakMonster) == 0;
     }
     // The living weak monsters the server shows the player, nearest first.
+    // The town's ground reaches into the forest's southern band, up to which the weak monsters walk
+    // after a player who came from the town. A player standing on it counts as in the town, where
+    // no one strikes: a monster there is not one to fight (a player walks back into the forest and
+    // lets it come out).
+    static bool OnTownGround(const smUNIT* unit) {
+        for (int slot = 0; slot < 2; ++slot) {
+            const sFIELD* field = PlayStagePair.field[slot];
+            smSTAGE* stage = PlayStagePair.stage[slot];
+            if (field && stage && field->FieldType == FIELD_TYPE_TOWN &&
+                stage->FindFloor(unit->pX, unit->pY, unit->pZ, unit->height) != STAGE_NO_HEIGHT)
+                return true;
+        }
+        return false;
+    }
     static std::vector<smUNIT*> WeakMonstersNearestFirst() {
         std::vector<std::pair<int64_t, smUNIT*>> found;
         for (smUNIT& unit : OtherUnits) {
-            if (!IsLivingWeakMonster(&unit)) continue;
+            if (!IsLivingWeakMonster(&unit) || OnTownGround(&unit)) continue;
             const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
             found.emplace_back(dx * dx + dz * dz, &unit);
         }
@@ -898,6 +918,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         bool died = false;
         while (true) {
             far = nullptr;
+            // A player drawn onto the town's ground, where he does not strike and the monsters
+            // there are not fought, walks back into the forest (bounded as the walks up to one).
+            bool backToForest = false;
             const bool ended = FramesUntil(
                 [&] {
                     if (pressed) {
@@ -921,7 +944,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     }
                     heldSince = {};
                     const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                    if (shown.empty()) return false;
+                    if (shown.empty()) {
+                        backToForest = IsPlayerInTown();
+                        return backToForest;
+                    }
                     smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
                         return a->smCharInfo.life < b->smCharInfo.life;
                     });
@@ -956,8 +982,13 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 120s);
             if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
             pressed = false;
+            if (backToForest && walks < kFarWalks) {
+                ++walks;
+                ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 60s));
+                continue;
+            }
             // The frames end on a death, or on a monster far off to walk up to.
-            died = ended && !far;
+            died = ended && !far && !backToForest;
             if (!far) break;
             // To a point short of it on the player's side.
             ++walks;
@@ -1120,8 +1151,17 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         // The pointer goes over the nearest one that comes out, and the button is pressed once a
         // frame found it under the pointer. A monster that wandered from under the pointer before the
         // press (a slow frame) is not taken: the player lets go and aims again, as a player would.
-        bool taken = false;
-        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+        bool taken = false, struck = false;
+        int strikes = 0;
+        bool striking = false;
+        auto countStrikes = [&] {
+            const bool now = MotionOfUnit(own) == MOTION_STATE_ATTACK;
+            if (now && !striking) ++strikes;
+            striking = now;
+        };
+        std::string trace;
+        for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
+            taken = false;
             chosen = nullptr;
             const bool aimed = FramesUntil(
                 [&] {
@@ -1155,7 +1195,14 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 // None showed its middle in the open view (one that wandered off past the view's
                 // top edge): the player walks up to the nearest, as he would, and aims again.
                 const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                ASSERT_FALSE(shown.empty()) << "no " << kWeakMonster << " is shown; " << ServerLogs();
+                if (shown.empty()) {
+                    // None off the town's ground: back into the forest, where one comes out.
+                    ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 60s));
+                    ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
+                        << "no " << kWeakMonster << " is shown; " << MonstersShown() << "\n"
+                        << ServerLogs();
+                    continue;
+                }
                 const smUNIT* far = shown.front();
                 const int64_t d = std::max<int64_t>(GroundDistance(own, far), 1);
                 const int fx = far->pX >> 8, fz = far->pZ >> 8;
@@ -1167,37 +1214,44 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
             taken = FramesUntil(
                 [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
-            if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+            if (!taken) {
+                ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+                continue;
+            }
+            // Up to the monster, the strike, and its end. What the player did on the way is traced
+            // for the failure message: each change of his motion, walk, pending action or target. A
+            // monster that walked onto the town's ground draws the player there, where he does not
+            // strike: he lets go, walks back into the forest and aims again, as a player would.
+            std::string lastState;
+            const auto traceStart = GameClock;
+            bool inTown = false;
+            trace += " (attempt " + std::to_string(attempt + 1) + ")";
+            struck = FramesUntil(
+                         [&] {
+                             countStrikes();
+                             std::ostringstream now;
+                             now << MotionOfUnit(own) << "/" << own->movingFlag << "/" << bTargetAction << "/"
+                                 << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << "/"
+                                 << (lpTargetChar ? GroundDistance(own, lpTargetChar) : -1);
+                             if (now.str() != lastState && trace.size() < 4000) {
+                                 lastState = now.str();
+                                 trace += " " + std::to_string(GameClock - traceStart) + "ms:" + lastState;
+                             }
+                             inTown = strikes == 0 && IsPlayerInTown();
+                             return (strikes > 0 && !striking) || inTown;
+                         },
+                         30s) &&
+                     !inTown;
+            if (inTown) {
+                trace += " in the town";
+                ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+                ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 60s));
+            }
+            if (!struck && !inTown) break;
         }
         ASSERT_TRUE(taken) << "no " << kWeakMonster << " came under the pointer and was taken by the press; "
                            << MonstersShown() << "\n"
                            << ServerLogs();
-        int strikes = 0;
-        bool striking = false;
-        auto countStrikes = [&] {
-            const bool now = MotionOfUnit(own) == MOTION_STATE_ATTACK;
-            if (now && !striking) ++strikes;
-            striking = now;
-        };
-        // Up to the monster, the strike, and its end. What the player did on the way is traced for
-        // the failure message: each change of his motion, walk, pending action or target.
-        std::string trace;
-        std::string lastState;
-        const auto traceStart = GameClock;
-        const bool struck = FramesUntil(
-            [&] {
-                countStrikes();
-                std::ostringstream now;
-                now << MotionOfUnit(own) << "/" << own->movingFlag << "/" << bTargetAction << "/"
-                    << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << "/"
-                    << (lpTargetChar ? GroundDistance(own, lpTargetChar) : -1);
-                if (now.str() != lastState && trace.size() < 4000) {
-                    lastState = now.str();
-                    trace += " " + std::to_string(GameClock - traceStart) + "ms:" + lastState;
-                }
-                return strikes > 0 && !striking;
-            },
-            30s);
         ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "; "
                             << (chosen ? PursuitShown(chosen) : std::string())
                             << "; motion/walk/action/target/"
