@@ -76,7 +76,8 @@ class TradeWindow {
     static int CancelTrade();
     // Opens the trade with the character (its id and name); 1, 0 when a trade is already open.
     static int StartTrade(int id, const char* name);
-    // Loads the icons of the partner's offered items for the window to draw them.
+    // Loads the icons of the partner's offered items for the window to draw them; the items keep
+    // no icon handle of the partner's process (the bag loads its own when it first draws them).
     static int RefreshPartnerList();
     // The held item into the first free own slot and the offer sent; 0 with message 5 when the
     // 20 slots are taken.

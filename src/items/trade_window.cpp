@@ -207,6 +207,10 @@ int PartnerIconRow(const sITEM& item) {
 int TradeWindow::RefreshPartnerList() {
     for (sITEM& item : partnerOffer.items) {
         if (!item.inUse) continue;
+        // The block comes whole from the partner's client, with the icon handle of his process;
+        // here that number names another picture or none, and the item took it into the bag, where
+        // it showed as an empty box. The icon is this client's own, loaded by code where it is drawn.
+        item.image = 0;
         const int row = PartnerIconRow(item);
         if (row >= 0) LoadItemIcon(row);
     }

@@ -120,6 +120,10 @@ void ReportWarehousePut(const sITEM& stored) {
 }
 
 void SetWarehouseIconRow(sITEM* item, int row) {
+    // The stored block is what a client sent back at closing, with the icon handles of its process:
+    // in this one such a number names another picture or none, and the item taken out showed as an
+    // empty box in the bag. The icon is this client's own, loaded by code where it is drawn.
+    item->image = 0;
     item->pixelWidth = ItemDefTable[row].pixelWidth;
     item->pixelHeight = ItemDefTable[row].pixelHeight;
     LoadItemIcon(row);

@@ -405,6 +405,28 @@ TEST_F(TradeRequestsTest, ThePeersTraderAcceptsOffersHisRuneAndFinishes) {
     EXPECT_EQ(InventoryWindow::CountItems(PeerTrader::kItemCode, 0), 1) << "his rune is the player's";
 }
 
+// The partner's list carries each item's block whole, the icon handle of his own process with it;
+// the item the trade brings is drawn with this client's icon, not a number that names another
+// picture here (the bag showed the received item as an empty box).
+TEST_F(TradeRequestsTest, ThePartnersItemsComeWithoutHisProcesssIconHandles) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_TRUE(PeerAccepted(1));
+    ASSERT_TRUE(peer->Push(1, {TradeWords({24, static_cast<int32_t>(MSG_TRADE_REQUEST), TRADE_STEP_START,
+                                           static_cast<int32_t>(kOwnId), PARTNER_ID, 0})}));
+    ASSERT_TRUE(PumpUntil([] { return TradeWindow::isOpen != 0; }));
+    sTRADE_OFFER offer = PartnerOffer();
+    offer.items[0].image = 4242; // a handle of the partner's process
+    std::vector<BYTE> list(TRADE_ITEMS_MAX_SIZE);
+    list.resize(static_cast<size_t>(BuildTradeItemList(&offer, static_cast<int>(kOwnId), list.data())));
+    Put(list, 8, PARTNER_ID);
+    Put(list, 12, static_cast<int32_t>(kOwnId));
+    ASSERT_TRUE(peer->Push(1, {list}));
+    ASSERT_TRUE(PumpUntil([] { return TradeWindow::partnerOffer.items[0].inUse != 0; }));
+    EXPECT_EQ(TradeWindow::partnerOffer.items[0].info.code, RUNE);
+    EXPECT_EQ(TradeWindow::partnerOffer.items[0].image, 0u)
+        << "the partner's icon handle went into the offer";
+}
+
 TEST_F(TradeRequestsTest, AFarRequestIsIgnoredAndTheCancelComesBackToTheBag) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     OtherUnits[0].pX = 400 * 256;

@@ -228,6 +228,20 @@ TEST_F(WarehouseMessagesTest, AShortRecordTravelsAsOnePartCountedZeroAndOpensAtO
     EXPECT_EQ(WarehouseWindow::items[0][4].info.serial, 9001);
 }
 
+// The stored block is what a client sent back when it closed the window, each item with the icon
+// handle of that client's process; opened in another, the item is drawn with this one's icon (it
+// showed as an empty box in the bag once taken out).
+TEST_F(WarehouseMessagesTest, StoredItemsOpenWithoutTheIconHandlesOfTheClientThatStoredThem) {
+    auto stored = std::make_unique<sWAREHOUSE>();
+    stored->items[4] = record_test::MakeItem(kArmour, "Plate", 9001, 4);
+    stored->items[4].image = 4242; // a handle of the process that put it in
+    stored->gold = WAREHOUSE_MONEY_OFFSET;
+    Dispatch(PartsOf(RecordOf(stored.get()))[0]);
+    ASSERT_EQ(WarehouseWindow::isOpen, 1);
+    EXPECT_EQ(WarehouseWindow::items[0][4].info.serial, 9001);
+    EXPECT_EQ(WarehouseWindow::items[0][4].image, 0u) << "the stored icon handle came with the item";
+}
+
 TEST_F(WarehouseMessagesTest, AnEmptyWarehouseOpensWithNoGoldAndItsWeightWord) {
     Bytes m = Message(MSG_WAREHOUSE_DATA, kPartHeader + 288 + kPartTrailer);
     Put(m, 8, 0);
