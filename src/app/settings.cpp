@@ -159,6 +159,16 @@ void SettingsWindow::LoadGameIni() {
     smConfig.windowed = Options[SET_WINDOWED].applied;
     smConfig.screenWidth = ini.ReadInt("Screen", "Width");
     smConfig.screenHeight = ini.ReadInt("Screen", "Height");
+    // Mend: the resolution choice began at its first entry after every start, so the window of a
+    // game started at the 1024 x 768 a Save had written ticked 800x600, and the next Save, made
+    // for any other option (the music volume), put the screen back to 800 x 600. It starts at the
+    // entry that names the size read. Save writes no ratio, so that entry may belong to another
+    // ratio than the one read: then no box of the ratio shown is ticked and a Save keeps the size.
+    // A size no entry names (none read) leaves the choice where it was.
+    for (int choice = 0; choice < 13; ++choice)
+        if (Resolutions[choice].width == smConfig.screenWidth &&
+            Resolutions[choice].height == smConfig.screenHeight)
+            SetBoth(SET_RESOLUTION, choice);
     smConfig.colorBits = Options[SET_BIT_DEPTH].applied;
     smConfig.textureQuality = Options[SET_TEXTURE_QUALITY].applied;
     CameraInverted = Options[SET_CAMERA_INVERTED].applied;

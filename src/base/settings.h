@@ -17,7 +17,7 @@ enum SettingId {
     SET_AUTO_ADJUST, // a maximised window takes its client size as the screen size
     SET_VSYNC,
     SET_RATIO,           // 0 "4:3", 1 "5:4", 2 "16:9", 3 "16:10"
-    SET_RESOLUTION,      // 0..12, not stored in the file
+    SET_RESOLUTION,      // 0..12, not stored in the file: loaded as the entry naming the size
     SET_HP_LOW_WARNING,  // the low-HP screen overlay
     SET_TEXTURE_QUALITY, // 0 High .. 3 Very Low
     SET_BIT_DEPTH,       // 32 or 16

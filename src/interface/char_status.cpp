@@ -218,6 +218,10 @@ int CharStatusWindow::ResetOneStat(int stat) {
     return 1;
 }
 
+void CharStatusWindow::StartLevelWatch(int level) {
+    CharStatusState.levelRewarded = level;
+}
+
 int CharStatusWindow::RecalcWeightLimit() {
     smUNITINFO* info = PlayerInfo;
     if (!info) return 0;

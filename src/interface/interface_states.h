@@ -183,6 +183,8 @@ class CharStatusWindow {
     static int ResetOneStat(int stat);
     static int RecalcWeightLimit();
     static int OnLevelUp();
+    // The level the character came in with: the level watch rewards only the levels above it.
+    static void StartLevelWatch(int level);
     static int UpdateBonuses();
     static int GetExp();
     static int GetNextLevelExp();

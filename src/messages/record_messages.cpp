@@ -12,6 +12,7 @@
 #include "engine/stage.h"
 #include "gamedata/server_settings.h"
 #include "gamedata/model_info.h"
+#include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "items/item_services.h"
 #include "messages/chat_input.h"
@@ -144,6 +145,11 @@ void OnRecordPart(const uint8_t* m, int size) {
     smUNITINFO& info = player->smCharInfo;
     RestoreCharRecord(&CharRecordRecvBuffer.record, &info, InventoryWindow::page1, InventoryWindow::page2,
                       &HeldItem);
+    // The record's level is the one he came in with, not one reached in play. Until it came the
+    // game start's stand-in level 1 was on the player, and the status panel's steps had already
+    // taken that for his starting level: a level-12 character came in with a level-up from 1 (one
+    // skill point and 55 stat points more than his level gives).
+    CharStatusWindow::StartLevelWatch(info.level);
     CharRecordRecvBuffer.active = 0;
     CharRequestWaitStart = 0;
 

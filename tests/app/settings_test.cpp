@@ -203,30 +203,44 @@ TEST_F(SettingsTest, SaveMapsTheResolutionChoiceOfTheRatio) {
     }
 }
 
-// The resolution choice is not in the file and the load does not work it out from the size read:
-// after a start it is 0, so a Save for another option alone maps 4:3 to 800 x 600 and leaves a
-// size of another ratio as it was.
-TEST_F(SettingsTest, LoadLeavesTheResolutionChoiceAtItsStart) {
+// The window of a game started at a saved size ticks that size, and a Save made for another option
+// keeps it: the load starts the resolution choice at the entry that names the size read. Save
+// writes no ratio, so the file our own Save leaves has none and reads as 4:3: a size of another
+// ratio then shows no tick and is kept as well. A size no entry names leaves the choice at its start.
+TEST_F(SettingsTest, LoadStartsTheResolutionChoiceAtTheSizeRead) {
     struct Case {
-        const char* ratio;
+        const char* ratio; // null: no Ratio key, as Save writes the file
         int width, height;
+        int choice;
         int savedWidth, savedHeight;
     } cases[] = {
-        {"4:3", 1024, 768, 800, 600},    {"4:3", 800, 600, 800, 600},    {"4:3", 1400, 1050, 800, 600},
-        {"5:4", 1280, 1024, 1280, 1024}, {"16:9", 1366, 768, 1366, 768}, {"16:10", 1920, 1200, 1920, 1200},
+        {nullptr, 1024, 768, 1, 1024, 768},
+        {"4:3", 1024, 768, 1, 1024, 768},
+        {"4:3", 800, 600, 0, 800, 600},
+        {"4:3", 1400, 1050, 3, 1400, 1050},
+        {"5:4", 1280, 1024, 4, 1280, 1024},
+        {"16:9", 1366, 768, 6, 1366, 768},
+        {"16:10", 1920, 1200, 12, 1920, 1200},
+        {nullptr, 1920, 1080, 8, 1920, 1080}, // of 16:9
+        {"4:3", 1280, 720, 5, 1280, 720},     // of 16:9
+        {"4:3", 0, 0, 0, 800, 600},           // no size in the file
     };
     for (const Case& c : cases) {
-        const std::string name =
-            std::string(c.ratio) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
-        game.dir().write("game.ini", std::string("[Screen]\r\nWidth=") + std::to_string(c.width) +
-                                         "\r\nHeight=" + std::to_string(c.height) + "\r\nRatio=" + c.ratio +
-                                         "\r\n[Audio]\r\nMusicVolume=3\r\n");
+        const std::string name = std::string(c.ratio ? c.ratio : "no ratio") + " " + std::to_string(c.width) +
+                                 "x" + std::to_string(c.height);
+        std::string file = "[Screen]\r\n";
+        if (c.width)
+            file += "Width=" + std::to_string(c.width) + "\r\nHeight=" + std::to_string(c.height) + "\r\n";
+        if (c.ratio) file += std::string("Ratio=") + c.ratio + "\r\n";
+        game.dir().write("game.ini", file + "[Audio]\r\nMusicVolume=3\r\n");
         plat::ForgetPathCache();
-        SettingsWindow::Options[SET_RESOLUTION] = {0, 0}; // zero-filled at the start of the process
+        // Zero-filled at the start of the process.
+        SettingsWindow::Options[SET_RATIO] = SettingsWindow::Options[SET_RESOLUTION] = {0, 0};
         SettingsWindow::LoadGameIni();
         EXPECT_EQ(smConfig.screenWidth, c.width) << name;
-        EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), 0) << name;
-        EXPECT_EQ(SettingsWindow::Applied(SET_RESOLUTION), 0) << name;
+        EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), c.choice) << name;
+        EXPECT_EQ(SettingsWindow::Applied(SET_RESOLUTION), c.choice) << name;
+        // A Save for the music volume alone.
         SettingsWindow::Options[SET_MUSIC_VOLUME].edited = 7;
         SettingsWindow::SaveGameIni();
         EXPECT_EQ(Value("Screen", "Width"), std::to_string(c.savedWidth)) << name;

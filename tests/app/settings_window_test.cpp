@@ -17,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -436,8 +440,8 @@ TEST_F(SettingsWindowDrawTest, ChoicesShowTheirMarkedBox) {
     EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0u);
 }
 
-// At 1024 x 768 after a start (the resolution choice at its first entry), the window marks
-// 800x600; a press where the 1024x768 box is drawn chooses it, and the mark is drawn there.
+// At 1024 x 768 with 800x600 chosen, the window marks 800x600; a press where the 1024x768 box is
+// drawn chooses it, and the mark is drawn there.
 TEST_F(SettingsWindowDrawTest, At1024x768TheResolutionMarkIsDrawnWhereThePressChoseIt) {
     WinSizeX = 1024;
     WinSizeY = 768;
@@ -463,6 +467,178 @@ TEST_F(SettingsWindowDrawTest, At1024x768TheResolutionMarkIsDrawnWhereThePressCh
     SettingsWindow::Draw();
     EXPECT_EQ(Pixel(box800.x, box800.y), 0x00FF00u);
     EXPECT_EQ(Pixel(box1024.x, box1024.y), 0xFF0000u);
+}
+
+// At 1024 x 768 every box, tab, button and list the window draws takes a press where it is drawn,
+// found in the frame by its picture's colour as a player finds it on the screen: each unticked box
+// (the resolution ticks among them) ticks, each tab shows, each list opens and takes the row under
+// the press, and Reset, Save and Cancel act.
+TEST_F(SettingsWindowDrawTest, At1024x768EachControlTakesThePressWhereItIsDrawn) {
+    testing_support::ScopedConfig config;
+    WinSizeX = 1024;
+    WinSizeY = 768;
+    smConfig.screenWidth = 1024;
+    smConfig.screenHeight = 768;
+    ASSERT_TRUE(StartDevice(1024, 768));
+    constexpr uint32_t OFF = 0x00FF00, ON = 0xFF0000, TAB = 0x0000FF, SAVE = 0x00FFFF, CANCEL = 0xFFFF00,
+                       RESET = 0xFF00FF, LIST = 0x808080, ROW = 0x804000, LAST_ROW = 0x408000,
+                       SELECTED = 0x004080;
+    const std::pair<const char*, uint32_t> images[] = {
+        {"window.tga", 0x000080},
+        {"checkbox.tga", OFF},
+        {"checkbox_.tga", ON},
+        {"video.tga", TAB},
+        {"audio.tga", TAB},
+        {"general.tga", TAB},
+        {"auto.tga", TAB},
+        {"save.tga", SAVE},
+        {"cancel.tga", CANCEL},
+        {"reset.tga", RESET},
+        {"combo_box.tga", LIST},
+        {"combo_box_down2.tga", ROW},
+        {"combo_box_down3.tga", LAST_ROW}, // the last row, apart from the others
+        {"combo_box_down_select.tga", SELECTED},
+    };
+    for (const auto& [name, colour] : images)
+        gameDir.dir().write(std::string("image/settings/") + name,
+                            image_files::SolidTga(4, 4, 0xFF000000 | colour));
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+
+    testing_support::MessageBoxGuard boxes;
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"SettingsWindow"}};
+    // The window as a start at 1024 x 768 leaves it, on a tab, drawn with the pointer off it.
+    auto fresh = [&](int tab) {
+        SettingsWindow::ResetToDefaults();
+        for (SettingOption& o : SettingsWindow::Options)
+            o.applied = o.edited;
+        SettingsWindow::Options[SET_RESOLUTION] = {1, 1};
+        std::memset(SettingsListOpen, 0, sizeof(SettingsListOpen));
+        SettingsWindow::IsOpen = true;
+        SettingsWindow::CurrentTab = tab;
+        pointer.MoveTo(1, 1);
+    };
+    // The patches of one colour in the frame just drawn, in the order their top-left pixels come.
+    auto patches = [&](uint32_t colour) {
+        ClearAndBeginScene();
+        SettingsWindow::Draw();
+        int w, h, pitch;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        std::vector<uint8_t> seen(size_t(w) * h);
+        std::vector<RECT> found;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (seen[size_t(y) * w + x] || (p[y * pitch + x] & 0xFFFFFF) != colour) continue;
+                RECT r{x, y, x, y};
+                std::vector<POINT> todo{{x, y}};
+                seen[size_t(y) * w + x] = 1;
+                while (!todo.empty()) {
+                    const POINT q = todo.back();
+                    todo.pop_back();
+                    r.left = std::min<LONG>(r.left, q.x), r.right = std::max<LONG>(r.right, q.x);
+                    r.top = std::min<LONG>(r.top, q.y), r.bottom = std::max<LONG>(r.bottom, q.y);
+                    for (const POINT n : {POINT{q.x + 1, q.y}, POINT{q.x - 1, q.y}, POINT{q.x, q.y + 1},
+                                          POINT{q.x, q.y - 1}}) {
+                        if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h) continue;
+                        uint8_t& s = seen[size_t(n.y) * w + n.x];
+                        if (s || (p[n.y * pitch + n.x] & 0xFFFFFF) != colour) continue;
+                        s = 1;
+                        todo.push_back(n);
+                    }
+                }
+                // The bits a text drawn over a picture leaves of it are not controls.
+                if (r.right - r.left >= 9 && r.bottom - r.top >= 9) found.push_back(r);
+            }
+        return found;
+    };
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto at = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+               std::to_string(r.right - r.left + 1) + "x" + std::to_string(r.bottom - r.top + 1);
+    };
+
+    // Every unticked box of the tabs that have boxes ticks under a press on it.
+    std::set<int> resolutionsTaken;
+    for (int tab = 0; tab < 3; ++tab) {
+        fresh(tab);
+        const std::vector<RECT> unticked = patches(OFF);
+        EXPECT_FALSE(unticked.empty()) << "tab " << tab;
+        for (const RECT& box : unticked) {
+            fresh(tab);
+            const POINT c = centre(box);
+            pointer.Click(c.x, c.y);
+            pointer.MoveTo(1, 1);
+            const std::vector<RECT> ticked = patches(ON);
+            EXPECT_TRUE(std::any_of(ticked.begin(), ticked.end(),
+                                    [&](const RECT& r) { return r.left == box.left && r.top == box.top; }))
+                << "tab " << tab << ": the box drawn at " << at(box) << " did not tick";
+            if (SettingsWindow::Edited(SET_RESOLUTION) != 1)
+                resolutionsTaken.insert(SettingsWindow::Edited(SET_RESOLUTION));
+        }
+    }
+    // With 1024x768 ticked, 4:3's other three: 800x600, 1280x960 and 1400x1050.
+    EXPECT_EQ(resolutionsTaken, (std::set<int>{0, 2, 3}));
+
+    // The three tabs not shown (the shown one is drawn with its other picture).
+    fresh(0);
+    std::set<int> tabsShown;
+    for (const RECT& tab : patches(TAB)) {
+        const POINT c = centre(tab);
+        pointer.Click(c.x, c.y);
+        pointer.MoveTo(1, 1);
+        tabsShown.insert(SettingsWindow::CurrentTab);
+        SettingsWindow::CurrentTab = 0;
+    }
+    EXPECT_EQ(tabsShown, (std::set<int>{1, 2, 3}));
+
+    // Each list opens under a press on its box and takes the row under a press there.
+    for (int tab : {0, 2, 3}) {
+        fresh(tab);
+        for (const RECT& list : patches(LIST)) {
+            fresh(tab);
+            const std::vector<int> before = [] {
+                std::vector<int> v;
+                for (const SettingOption& o : SettingsWindow::Options)
+                    v.push_back(o.edited);
+                return v;
+            }();
+            const POINT c = centre(list);
+            pointer.Click(c.x, c.y);
+            pointer.MoveTo(1, 1);
+            const std::vector<RECT> rows = patches(ROW);
+            ASSERT_EQ(rows.size(), 1u) << "the list drawn at " << at(list) << " did not open";
+            // The row the pointer is over shows itself; the one above the last is taken.
+            pointer.MoveTo(c.x, rows[0].bottom - 2);
+            const std::vector<RECT> selected = patches(SELECTED);
+            ASSERT_EQ(selected.size(), 1u)
+                << "no row of the list drawn at " << at(list) << " is under the pointer";
+            const POINT row = centre(selected[0]);
+            pointer.Click(row.x, row.y);
+            EXPECT_EQ(std::count(SettingsListOpen, SettingsListOpen + SETTINGS_LIST_COUNT, 1), 0) << at(list);
+            int changed = 0;
+            for (int id = 0; id < SET_COUNT; ++id)
+                changed += SettingsWindow::Options[id].edited != before[id];
+            EXPECT_EQ(changed, 1) << "the row under the press of the list drawn at " << at(list);
+        }
+    }
+
+    // Reset, Save and Cancel.
+    fresh(0);
+    const std::vector<RECT> reset = patches(RESET), save = patches(SAVE), cancel = patches(CANCEL);
+    ASSERT_EQ(reset.size(), 1u);
+    ASSERT_EQ(save.size(), 1u);
+    ASSERT_EQ(cancel.size(), 1u);
+    SettingsWindow::Options[SET_EFFECTS].edited = 0;
+    pointer.Click(centre(save[0]).x, centre(save[0]).y);
+    EXPECT_EQ(SettingsWindow::Applied(SET_EFFECTS), 0) << "Save drawn at " << at(save[0]);
+    ASSERT_TRUE(gameDir.dir().exists("game.ini"));
+    EXPECT_NE(gameDir.dir().read("game.ini").find("Width=1024"), std::string::npos);
+    EXPECT_TRUE(SettingsWindow::IsOpen);
+    pointer.Click(centre(reset[0]).x, centre(reset[0]).y);
+    EXPECT_EQ(SettingsWindow::Edited(SET_EFFECTS), 1) << "Reset drawn at " << at(reset[0]);
+    EXPECT_EQ(SettingsWindow::Applied(SET_EFFECTS), 0);
+    pointer.Click(centre(cancel[0]).x, centre(cancel[0]).y);
+    EXPECT_FALSE(SettingsWindow::IsOpen) << "Cancel drawn at " << at(cancel[0]);
 }
 
 // The sample game folder's images decode and land where the window puts them.

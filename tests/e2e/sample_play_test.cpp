@@ -8,6 +8,7 @@
 #include "interface/message_box.h"
 #include "items/inventory.h"
 #include "items/inventory_window.h"
+#include "skills/skill_services.h"
 #include "support/quest_state_guard.h"
 #include "world/quest_flags.h"
 
@@ -64,6 +65,13 @@ TEST_F(SamplePlayTest, TheSampleCharacterOrrinEntersDressedAndWalks) {
 
     smUNIT* own = PlayerUnit;
     EXPECT_EQ(own->smCharInfo.level, 12);
+    // He has learnt no skill: his skill points are what level 12 gives, (12 - 8) / 2, and his free
+    // stat points the record's none. Coming in is no level-up from the level 1 the game start lends
+    // the player until his record arrives (that gave a skill point and 55 stat points more).
+    Frames(10);
+    EXPECT_EQ(SkillWindow::freePoints[0], (12 - 8) / 2) << "the skill panel's points";
+    EXPECT_EQ(SkillWindow::freePoints[1], 0);
+    EXPECT_EQ(own->smCharInfo.questCode, 0) << "free stat points";
     EXPECT_TRUE(own->ready) << "his models are not attached";
     EXPECT_NE(own->bodyModel, nullptr) << "he is invisible";
     EXPECT_NE(own->headModel, nullptr) << "he has no face";

@@ -1,8 +1,8 @@
 // A new character against the project's own server, played as a tester played him: the settings
 // window opened with F10, 1024x768 ticked and saved; at that size the window's Cancel and the bag's
 // hatchet clicked where they are drawn (neither walks the player); after a quit and a new start at
-// the saved size, the window (whose resolution choice starts at its first entry after every start)
-// and the bag still answer where they are drawn. And
+// the saved size, the window shows 1024x768 ticked, a Save there keeps the size, and the window and
+// the bag still answer where they are drawn. And
 // the walks: the left button held on the ground and let go stops the player where he is; a double
 // click sends him on by himself until the town's ground ends, where he stops and stands on it.
 #include "play_against_server_fixture.h"
@@ -139,8 +139,14 @@ TEST_F(ScreenSizeAndWalkTest, At1024x768TheWindowsAnswerWhereTheyAreDrawnBeforeA
     ASSERT_EQ(WinSizeX, 1024);
 
     ASSERT_NO_FATAL_FAILURE(OpenSettings());
-    // The choice is not kept in the file nor worked out from the size: it starts at 800x600.
-    EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), 0);
+    EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), 1) << "the window does not show 1024x768 ticked";
+    // A Save for another option (the music volume) where the window draws Save keeps the size.
+    SettingsWindow::Options[SET_MUSIC_VOLUME].edited = 2;
+    ClickAt(InPanel(27 + 40, 376 + 10));
+    ASSERT_EQ(SettingsWindow::Applied(SET_MUSIC_VOLUME), 2) << "Save at its drawn place did not save";
+    Frames(10);
+    EXPECT_EQ(WinSizeX, 1024) << "a Save for the music volume changed the screen size";
+    EXPECT_EQ(WinSizeY, 768);
     ASSERT_NO_FATAL_FAILURE(CancelWhereItIsDrawn("relogin_settings_1024.png"));
     ASSERT_NO_FATAL_FAILURE(HatchetAnswersWhereTheBagDrawsIt("relogin_bag_1024.png"));
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());

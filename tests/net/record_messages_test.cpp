@@ -3,6 +3,7 @@
 #include "world/record_fixture.h"
 
 #include "gamedata/model_info.h"
+#include "interface/char_status.h"
 #include "net/chat_log.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
@@ -11,6 +12,10 @@
 #include "protocol/progress_messages.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -312,6 +317,46 @@ TEST_F(ProgressMessageTest, HostileRecordPartsAreRefusedAndAGoodRecordRestoresOn
     // The restore recomputes the maximum from the record's stats first.
     EXPECT_EQ(PlayerUnit->smCharInfo.life, PlayerUnit->smCharInfo.lifeMax / 2);
     EXPECT_GT(PlayerUnit->smCharInfo.life, 0);
+}
+
+// The data folder's sample character comes in as a player brings him in: the game start lends the
+// player level 1, the status panel's steps run while his record is on its way, then the record
+// arrives in its parts. His level 12 is the one he came in with, not a level-up from 1: he has the
+// skill points his level gives (he has learnt no skill) and no stat point more than his record.
+TEST_F(ProgressMessageTest, TheSampleCharactersRecordLevelIsNoLevelUp) {
+    const std::string path = std::string(GAME_DATA_DIR) + "/DataServer/userdata/138/Orrin.dat";
+    auto sample = std::make_unique<sCHAR_RECORD>();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    const size_t read = std::fread(sample.get(), 1, sizeof *sample, file);
+    std::fclose(file);
+    ASSERT_GE(read, static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+    ASSERT_EQ(sample->info.level, 12);
+    ASSERT_EQ(sample->info.questCode, 0) << "his free stat points";
+    testing_support::ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
+
+    CharStatusState.levelRewarded = 0; // as the interface's start leaves it for a new game
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.level = 1; // the game start's stand-in until the record comes
+    info.questCode = 0;
+    SkillWindow::freePoints[0] = SkillWindow::freePoints[1] = 0;
+    for (int step = 0; step < 3; ++step)
+        CharStatusWindow::Main();
+
+    auto part = std::make_unique<sRECORD_PART>();
+    for (int index = 0; BuildRecordPart(sample.get(), index, part.get()); ++index)
+        RecvProgressMessage(nullptr, part.get(), part->size);
+    ASSERT_EQ(info.level, 12) << "the record was not restored";
+    for (int step = 0; step < 3; ++step)
+        CharStatusWindow::Main();
+    EXPECT_EQ(SkillWindow::freePoints[0], (12 - 8) / 2);
+    EXPECT_EQ(SkillWindow::freePoints[1], 0);
+    EXPECT_EQ(info.questCode, 0) << "free stat points";
+
+    // A level reached in play after that is rewarded.
+    info.level = 13;
+    CharStatusWindow::Main();
+    EXPECT_EQ(info.questCode, 5);
 }
 
 // The game start on the Main link sets the game time and is answered there.
