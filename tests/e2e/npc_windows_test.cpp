@@ -378,6 +378,9 @@ class NpcWindowsTest : public TwoPlayersFixture, public ::testing::WithParamInte
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Settles(w));
+        // The guide pet's greeting or hint page may stand over the window's top: the player shuts it
+        // to see the window.
+        ASSERT_NO_FATAL_FAILURE(ShutThePetsPages());
         const RECT r = w.rect();
         EXPECT_GE(r.left, 0) << "it stands left of the screen";
         EXPECT_GE(r.top, -8) << "it stands above the screen";

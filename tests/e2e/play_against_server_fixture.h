@@ -37,6 +37,7 @@
 #include "world/stage_pair.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
+#include "interface/guide_pet.h"
 #include "interface/interface_states.h"
 #include "messages/chat_filters.h"
 #include "net/chat_channels.h"
@@ -1100,6 +1101,19 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                             << " (the portrait's mark " << PortraitState.npcMark << "); " << MonstersShown()
                             << "\n"
                             << ServerLogs();
+    }
+
+    // The guide pet's pages over the top of the view shut with their close button, as a player
+    // does to see what lies under them.
+    void ShutThePetsPages() {
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                if (!GuidePetState.showing) return true;
+                Click(547, 106);
+                return false;
+            },
+            20s))
+            << "the guide pet's pages stay";
     }
 
     // The first bag item of the family (the code's upper half), or none.

@@ -78,19 +78,6 @@ class TownErrandsTest : public PlayAgainstServerTest {
         Click(265, 347);
         ASSERT_EQ(offer.open, 0) << "the offer box's No left it open";
     }
-    // The guide pet's pages over the top of the view shut with their close button, as a player
-    // does to see what lies under them.
-    void ShutThePetsPages() {
-        ASSERT_TRUE(FramesUntil(
-            [&] {
-                if (!GuidePetState.showing) return true;
-                Click(547, 106);
-                return false;
-            },
-            20s))
-            << "the guide pet's pages stay";
-    }
-
     static sITEM* CarriedPotion() {
         for (sITEM& item : InventoryWindow::page1)
             if (item.inUse && IsPotionItemCode(item.info.code)) return &item;
