@@ -170,6 +170,9 @@ bool ConvertSamples() {
     ok = ConvertModel("image/dovarada/items/dropitem/itwa101.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itws101.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itwt101.ase") && ok;
+    // The weapons Garth the Weaponsmith sells for the other classes' first skills.
+    for (const char* stem : {"itwp102", "itws202", "itwd101", "itwv101", "itwn101"})
+        ok = ConvertModel(std::string("image/dovarada/items/dropitem/") + stem + ".ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
     ok = ConvertModel("effect/objanimationdata/gamestart/gamestart1.ase") && ok;
     ok = ConvertSkeletonWithModels("effect/lowlevelpet/pet_motion.ase",

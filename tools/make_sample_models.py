@@ -26,6 +26,11 @@
   data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands, the sample
   data/image/dovarada/items/dropitem/itws101.ase         archer's bow and the sample Atalanta's
   data/image/dovarada/items/dropitem/itwt101.ase         javelin
+  data/image/dovarada/items/dropitem/itwp102.ase         the weapons Garth the Weaponsmith sells
+  data/image/dovarada/items/dropitem/itws202.ase         for the other classes' first skills: a
+  data/image/dovarada/items/dropitem/itwd101.ase         spear, a broadsword, a dagger, a brace
+  data/image/dovarada/items/dropitem/itwv101.ase         (a studded cuff with a knuckle plate) and
+  data/image/dovarada/items/dropitem/itwn101.ase         a phantom (a dark rod with a horned head)
   data/image/dovarada/items/dropitem/itemsample.bmp
   data/char/tmabcd/b002.ase          the class-1 body in plate armour (the armour column 2), over the
   data/char/tmabcd/b_*.ase           hero's skeleton, with its own copies of the hero's motions
@@ -694,6 +699,59 @@ JAVELIN_BOXES = [
     ((-0.2, -0.9, 18.0), (0.2, 0.9, 21.0), (0, 0)),      # head
     ((-0.1, -0.4, 21.0), (0.1, 0.4, 23.5), (0, 0)),      # point
 ]
+# The spear: a long painted shaft held low, a binding at the fist, a brass collar and a broad steel
+# head narrowing to its point, well beyond the javelin's reach.
+SPEAR_BOXES = [
+    ((-0.35, -0.35, -10.0), (0.35, 0.35, 28.0), (1, 1)),  # shaft
+    ((-0.5, -0.5, -1.5), (0.5, 0.5, 1.5), (1, 0)),        # binding
+    ((-0.5, -0.5, 28.0), (0.5, 0.5, 29.5), (0, 1)),       # collar
+    ((-0.25, -1.3, 29.5), (0.25, 1.3, 33.5), (0, 0)),     # head
+    ((-0.15, -0.6, 33.5), (0.15, 0.6, 36.5), (0, 0)),     # point
+]
+# The broadsword: longer and wider than the sample sword, with a brass pommel and a tip narrowing
+# from the blade.
+BROADSWORD_BOXES = [
+    ((-0.6, -0.6, -3.0), (0.6, 0.6, -2.0), (0, 1)),    # pommel
+    ((-0.4, -0.4, -2.0), (0.4, 0.4, 1.5), (1, 0)),     # grip
+    ((-0.6, -3.6, 1.5), (0.6, 3.6, 2.5), (0, 1)),      # guard
+    ((-0.25, -1.4, 2.5), (0.25, 1.4, 23.0), (0, 0)),   # blade
+    ((-0.2, -0.7, 23.0), (0.2, 0.7, 25.5), (0, 0)),    # tip
+]
+# The dagger, held point down as a knife fighter holds it: a brass pommel over the fist, a leather
+# grip in it, a small guard under it and a short steel blade below (held point up, a blade this
+# short would stay inside the forearm).
+DAGGER_BOXES = [
+    ((-0.5, -0.5, 1.5), (0.5, 0.5, 2.3), (0, 1)),       # pommel
+    ((-0.35, -0.35, -1.2), (0.35, 0.35, 1.5), (1, 0)),  # grip
+    ((-0.45, -1.8, -1.9), (0.45, 1.8, -1.2), (0, 1)),   # guard
+    ((-0.2, -0.75, -8.5), (0.2, 0.75, -1.9), (0, 0)),   # blade
+    ((-0.15, -0.35, -10.0), (0.15, 0.35, -8.5), (0, 0)),  # point
+]
+# The brace: a Martial artist wears it on the forearm's bone (the fist below it), so it is laid out
+# down from the forearm's middle: a leather cuff round the forearm with a brass band, a steel plate
+# over the fist and four studs standing out from its front, where the fist strikes.
+BRACE_BOXES = [
+    ((-1.8, -1.8, -2.5), (1.8, 1.8, 1.5), (1, 0)),     # cuff
+    ((-1.95, -1.95, -1.0), (1.95, 1.95, -0.2), (0, 1)),  # brass band
+    ((-1.5, -1.5, -6.4), (1.5, 1.5, -2.5), (0, 0)),    # knuckle plate
+    ((-1.0, 1.5, -3.7), (-0.35, 2.7, -3.05), (0, 0)),  # studs
+    ((0.35, 1.5, -3.7), (1.0, 2.7, -3.05), (0, 0)),
+    ((-1.0, 1.5, -5.6), (-0.35, 2.7, -4.95), (0, 0)),
+    ((0.35, 1.5, -5.6), (1.0, 2.7, -4.95), (0, 0)),
+]
+# The phantom: a dark rod bound in brass, crowned by a dark head with two pale horns curling up
+# from its sides and a steel spike on top.
+PHANTOM_BOXES = [
+    ((-0.35, -0.35, -3.0), (0.35, 0.35, 13.0), (0, 2)),  # rod
+    ((-0.5, -0.5, -1.0), (0.5, 0.5, 0.0), (0, 1)),       # bindings
+    ((-0.5, -0.5, 11.5), (0.5, 0.5, 12.5), (0, 1)),
+    ((-0.9, -1.4, 13.0), (0.9, 1.4, 16.0), (1, 2)),      # head
+    ((-0.3, -3.4, 14.5), (0.3, -1.4, 15.3), (0, 3)),     # horns, out and up
+    ((-0.3, -3.4, 15.3), (0.3, -2.6, 18.0), (0, 3)),
+    ((-0.3, 1.4, 14.5), (0.3, 3.4, 15.3), (0, 3)),
+    ((-0.3, 2.6, 15.3), (0.3, 3.4, 18.0), (0, 3)),
+    ((-0.25, -0.25, 16.0), (0.25, 0.25, 18.5), (0, 0)),  # spike
+]
 SHIELD_BOXES = [
     ((-1.0, -6.0, -6.0), (0.0, 6.0, 6.0), (1, 1)),
     ((-1.6, -1.5, -1.5), (-1.0, 1.5, 1.5), (0, 1)),  # boss
@@ -704,9 +762,9 @@ ITEM_COLOURS = {
     (1, 0): (96, 64, 36),     # leather grip
     (0, 1): (200, 170, 60),   # brass
     (1, 1): (150, 40, 36),    # painted wood
-    (0, 2): (40, 40, 40),
+    (0, 2): (40, 40, 40),     # dark wood (the phantom's rod and head)
     (1, 2): (40, 40, 40),
-    (0, 3): (200, 200, 200),
+    (0, 3): (200, 200, 200),  # bone and string (the bow's string, the phantom's horns)
     (1, 3): (200, 200, 200),
 }
 
@@ -769,6 +827,10 @@ def main():
     write_boxes_model(os.path.join(items, "itws101.ase"), "item_sample", "itemsample.bmp", "bow", BOW_BOXES)
     write_boxes_model(os.path.join(items, "itwt101.ase"), "item_sample", "itemsample.bmp", "javelin",
                       JAVELIN_BOXES)
+    for stem, mesh, boxes in (("itwp102", "spear", SPEAR_BOXES), ("itws202", "broadsword", BROADSWORD_BOXES),
+                              ("itwd101", "dagger", DAGGER_BOXES), ("itwv101", "brace", BRACE_BOXES),
+                              ("itwn101", "phantom", PHANTOM_BOXES)):
+        write_boxes_model(os.path.join(items, stem + ".ase"), "item_sample", "itemsample.bmp", mesh, boxes)
     write_bmp(os.path.join(items, "itemsample.bmp"), 64, 64, cell_pixel(ITEM_COLOURS))
     armour = os.path.join(data, "char", "tmabcd")
     write_hero(os.path.join(armour, "b002.ase"), ARMOUR_PARTS, "plate_armour", "b002.bmp")

@@ -4,7 +4,8 @@
 // is picked up again; the server's record after the save holds it once. With a gift of gold in
 // place of the hatchet, he buys a hatchet and the sheltoms its first aging asks for at Maren's and
 // has Hale the Craftsman age it: the server's rules raise its level, the fee is taken, and the
-// stones are gone.
+// stones are gone. The weapons Garth the Weaponsmith sells, given and thrown the same way, lie on
+// the ground as their own models.
 #include "play_against_server_fixture.h"
 
 #include "gamedata/item_info.h"
@@ -149,19 +150,19 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         EXPECT_EQ(gifts.find("MONEY"), std::string::npos) << "the gold is still waiting:\n" << gifts;
     }
 
-    // The bag opened with V, the hatchet taken up with a click and let go over the ground at the
-    // top of the view: it leaves the bag and lands at the player's feet.
-    DropItem* ThrowTheGift() {
+    // The bag opened with V, the carried item taken up with a click and let go over the ground at
+    // the top of the view: it leaves the bag and lands at the player's feet.
+    DropItem* ThrowCarried(uint32_t code, const char* name) {
         if (!InventoryWindow::isOpen) Key('V');
         EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; })) << "the bag does not open";
-        sITEM* hatchet = CarriedCode(kGiftCode);
-        EXPECT_NE(hatchet, nullptr);
-        if (!hatchet) return nullptr;
+        sITEM* carried = CarriedCode(code);
+        EXPECT_NE(carried, nullptr) << name << " is not carried";
+        if (!carried) return nullptr;
         std::vector<int> lying; // the drops shown before the throw
         for (int i = 0; i < static_cast<int>(std::size(DropItems)); ++i)
             if (DropItems[i].inUse) lying.push_back(i);
-        Click(hatchet->x + hatchet->pixelWidth / 2, hatchet->y + hatchet->pixelHeight / 2);
-        EXPECT_TRUE(HeldItem.inUse && HeldItem.info.code == kGiftCode) << "the hatchet was not taken up";
+        Click(carried->x + carried->pixelWidth / 2, carried->y + carried->pixelHeight / 2);
+        EXPECT_TRUE(HeldItem.inUse && HeldItem.info.code == code) << name << " was not taken up";
         POINT ground{WinSizeX / 2, 140};
         EXPECT_TRUE(PointAtTheGround(ground, 0)) << MonstersShown();
         Click(ground.x, ground.y);
@@ -169,7 +170,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         const bool thrown = FramesUntil(
             [&] {
                 for (int i = 0; i < static_cast<int>(std::size(DropItems)); ++i)
-                    if (DropItems[i].inUse && DropItems[i].itemCode == kGiftCode &&
+                    if (DropItems[i].inUse && DropItems[i].itemCode == code &&
                         std::find(lying.begin(), lying.end(), i) == lying.end()) {
                         landed = &DropItems[i];
                         return true;
@@ -177,22 +178,22 @@ class ItemScenariosTest : public PlayAgainstServerTest {
                 return false;
             },
             20s);
-        EXPECT_TRUE(thrown) << "the thrown hatchet is not shown on the ground; held " << HeldItem.inUse
-                            << "\n"
+        EXPECT_TRUE(thrown) << name << " thrown is not shown on the ground; held " << HeldItem.inUse << "\n"
                             << ServerLogs();
-        EXPECT_FALSE(HeldItem.inUse) << "the hatchet stays on the pointer";
-        EXPECT_EQ(CarriedCode(kGiftCode), nullptr) << "the thrown hatchet is still in the bag";
+        EXPECT_FALSE(HeldItem.inUse) << name << " stays on the pointer";
+        EXPECT_EQ(CarriedCode(code), nullptr) << name << " thrown is still in the bag";
         if (landed) {
             const int dx = (landed->x >> 8) - (PlayerUnit->pX >> 8),
                       dz = (landed->z >> 8) - (PlayerUnit->pZ >> 8);
-            EXPECT_LT(dx * dx + dz * dz, 64 * 64) << "the hatchet lies away from the thrower";
-            EXPECT_STREQ(landed->name, kGiftName);
+            EXPECT_LT(dx * dx + dz * dz, 64 * 64) << name << " lies away from the thrower";
+            EXPECT_STREQ(landed->name, name);
         }
-        // The bag closed again: it covers the lower half of the view, where the hatchet lies.
+        // The bag closed again: it covers the lower half of the view, where the item lies.
         if (InventoryWindow::isOpen) Key('V');
         EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; }));
         return landed;
     }
+    DropItem* ThrowTheGift() { return ThrowCarried(kGiftCode, kGiftName); }
 
     // --- The aging errand ---
     static constexpr uint32_t kBronzeSheltom = 0x02350300, kIronSheltom = 0x02350400,
@@ -351,6 +352,50 @@ TEST_F(ItemScenariosTest, ANewCharacterThrowsAnItemAndPicksItUpAgain) {
     const std::vector<uint32_t> held = RecordItemCodes();
     EXPECT_EQ(std::count(held.begin(), held.end(), kGiftCode), 1)
         << "the record does not hold the hatchet picked up once: " << Listed(held);
+}
+
+// Garth the Weaponsmith's five weapons, given as the welcome gifts and each thrown from the bag, lie
+// on the ground as themselves: each shows its own model from the folder's drop models, not the flag
+// of an item without one.
+TEST_F(ItemScenariosTest, TheWeaponsmithsWeaponsLieOnTheGroundWithTheirOwnModels) {
+    const struct {
+        uint32_t code;
+        const char *shortCode, *name, *model;
+    } weapons[] = {
+        {0x01050200, "WP102", "Copper Spear", "itWP102.ASE"},
+        {0x01070200, "WS202", "Copper Sword", "itWS202.ASE"},
+        {0x010A0100, "WD101", "Rough Dagger", "itWD101.ASE"},
+        {0x010B0100, "WV101", "Rough Brace", "itWV101.ASE"},
+        {0x01090100, "WN101", "Rough Phantom", "itWN101.ASE"},
+    };
+    std::string gifts;
+    for (const auto& w : weapons)
+        gifts += std::string("*\t") + w.shortCode + "\t1\t\"From the weaponsmith\"\t0\r\n";
+    serverDir.write("game/Present.dat", gifts);
+    ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
+    const sREWARD_OFFER& offer = MessageBoxState.reward;
+    for (const auto& w : weapons) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0 && offer.item.code == w.code; }, 20s))
+            << "not offered (open " << offer.open << ", code " << std::hex << offer.item.code << ")\n"
+            << ServerLogs();
+        Click(kRewardYes.x, kRewardYes.y);
+        ASSERT_TRUE(FramesUntil([&] { return CarriedCode(w.code) != nullptr; }, 20s)) << "never came\n"
+                                                                                      << ServerLogs();
+    }
+    for (const auto& w : weapons) {
+        SCOPED_TRACE(w.name);
+        DropItem* landed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(landed = ThrowCarried(w.code, w.name));
+        ASSERT_NE(landed, nullptr);
+        const std::string own = std::string("Image\\dovArada\\Items\\DropItem\\") + w.model;
+        EXPECT_STRCASEEQ(landed->modelFile, own.c_str()) << "it lies as another model";
+        ASSERT_TRUE(FramesUntil([&] { return landed->ready && landed->model != nullptr; }, 20s))
+            << "its model never came";
+        EXPECT_GT(landed->model->meshCount, 0);
+    }
+    Frames(5);
+    KeepFrame("weaponsmith_weapons.png");
 }
 
 TEST_F(ItemScenariosTest, ANewCharacterAgesAHatchetAtTheCraftsman) {

@@ -2,10 +2,17 @@
 // the interface lock, the window slides and the hot keys.
 #include "interface_fixture.h"
 
+#include "interface/char_status.h"
+#include "interface/guide_pet.h"
+#include "items/inventory_window.h"
+#include "support/guards.h"
 #include "support/message_box_guard.h"
 #include "units/unit.h"
 
+#include <cctype>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace interface_test {
 namespace {
@@ -342,6 +349,53 @@ TEST_F(InterfaceMasterTest, HotKeysActOncePerPress) {
         Key(c.key, false);
         MainInterface();
         EXPECT_TRUE(c.done()) << c.what;
+    }
+}
+
+// The guide sprite answers a window's key with that window's key line of the sample's message
+// file: the line names the key the player pressed, so he learns it where he used it.
+TEST_F(InterfaceMasterTest, TheGuidesHintForAHotKeyNamesThatKey) {
+    testing_support::ScopedValue<sGUIDE_PET_STATE> pet{GuidePetState};
+    testing_support::ScopedValue kind{GuidePet::kind, 1};
+    testing_support::ScopedValue shown{GuidePet::shown, 1};
+    testing_support::ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
+    testing_support::ScopedBytes<sINVENTORY_WINDOW_STATE> bag{InventoryWindowState};
+    const std::string file = std::string(GAME_DATA_DIR) + "/image/dovarada/petdata/petmessage.txt";
+    ASSERT_EQ(LoadPetMessages(file.c_str()), 1);
+    info.level = 3;
+    const struct {
+        int key;
+        const char* name;
+        void (*prepare)();
+    } cases[] = {
+        {'X', "X", [] { MainBarState.systemMenuShown = 0; }},
+        {'R', "R", [] { InterfaceMainBar::runFlag = 1; }},
+        {VK_TAB, "Tab", [] { InterfaceMainBar::minimapShown = 0; }},
+        {'D', "D", [] { PartyWindow::slideState = PARTY_SLIDE_HIDDEN; }},
+        {'Q', "Q", [] { PartyWindow::slideState = PARTY_SLIDE_HIDDEN; }},
+        // The status window and the bag open: the press closes them, and is answered the same.
+        {'C', "C", [] { CharStatusWindow::isOpen = 1; }},
+        {'V', "V", [] { InventoryWindow::isOpen = 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        GuidePetState.speech.clear();
+        GuidePetState.lastKey.clear();
+        Key(c.key, true);
+        MainInterface();
+        Key(c.key, false);
+        MainInterface();
+        // The key as a word of its own, after the sprite's name.
+        const std::string& said = GuidePetState.speech;
+        bool named = false;
+        for (size_t at = said.find(c.name); at != std::string::npos && !named;
+             at = said.find(c.name, at + 1)) {
+            const size_t end = at + std::strlen(c.name);
+            named = (at == 0 || !std::isalnum(static_cast<unsigned char>(said[at - 1]))) &&
+                    (end == said.size() || !std::isalnum(static_cast<unsigned char>(said[end])));
+        }
+        EXPECT_TRUE(named) << "said: " << said;
     }
 }
 
