@@ -14,11 +14,9 @@
 // ---------------------------------------------------------------------------------------------
 // Text pool and monster record slots
 
-namespace {
+sTEXT_POOL TextPool{};
 
-char PooledTexts[TEXT_POOL_SIZE][TEXT_POOL_TEXT];
-uint32_t PooledHashes[TEXT_POOL_SIZE];
-int PooledCount = 0;
+namespace {
 
 sMONSTER_INFO* MonsterInfoSlots[MONSTER_INFO_SLOTS];
 int MonsterInfoSlotCount = 0;
@@ -29,23 +27,21 @@ uint32_t AddPooledText(const char* text) {
     char copy[TEXT_POOL_TEXT];
     StarCopyText(copy, sizeof(copy), text ? text : "");
     const uint32_t hash = GetNameHash(copy);
-    for (int i = 0; i < PooledCount; ++i)
-        if (PooledHashes[i] == hash && std::strcmp(PooledTexts[i], copy) == 0) return (uint32_t)i + 1;
-    if (PooledCount >= TEXT_POOL_SIZE) return 0;
-    std::memcpy(PooledTexts[PooledCount], copy, sizeof(copy));
-    PooledHashes[PooledCount] = hash;
-    return (uint32_t)++PooledCount;
+    for (int i = 0; i < TextPool.count; ++i)
+        if (TextPool.hashes[i] == hash && std::strcmp(TextPool.texts[i], copy) == 0) return (uint32_t)i + 1;
+    if (TextPool.count >= TEXT_POOL_SIZE) return 0;
+    std::memcpy(TextPool.texts[TextPool.count], copy, sizeof(copy));
+    TextPool.hashes[TextPool.count] = hash;
+    return (uint32_t)++TextPool.count;
 }
 
 const char* GetPooledText(uint32_t slot) {
-    if (slot == 0 || slot > (uint32_t)PooledCount) return nullptr;
-    return PooledTexts[slot - 1];
+    if (slot == 0 || slot > (uint32_t)TextPool.count) return nullptr;
+    return TextPool.texts[slot - 1];
 }
 
 void ClearTextPool() {
-    std::memset(PooledTexts, 0, sizeof(PooledTexts));
-    std::memset(PooledHashes, 0, sizeof(PooledHashes));
-    PooledCount = 0;
+    std::memset(&TextPool, 0, sizeof(TextPool));
 }
 
 uint32_t GetMonsterInfoSlot(sMONSTER_INFO* monster) {

@@ -179,6 +179,13 @@ int LoadItemDropFile(const char* fileName, sDROP_TABLE* table);
 // stored one's slot; otherwise it is added. Slots count from 1; 0 when the pool is full.
 constexpr int TEXT_POOL_SIZE = 32;
 constexpr int TEXT_POOL_TEXT = 128;
+struct sTEXT_POOL {
+    char texts[TEXT_POOL_SIZE][TEXT_POOL_TEXT];
+    uint32_t hashes[TEXT_POOL_SIZE]; // GetNameHash of each text
+    int32_t count;                   // the slots in use, from 1
+};
+// The pool itself: it lives for the process (a test keeps it and puts it back whole).
+extern sTEXT_POOL TextPool;
 uint32_t AddPooledText(const char* text);
 // The text of a slot; null for 0 or a slot that holds nothing.
 const char* GetPooledText(uint32_t slot);

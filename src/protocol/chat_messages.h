@@ -57,10 +57,11 @@ int MakeNoticeText(uint8_t* out, uint32_t code, int kind, int32_t unit, const ch
 
 // The chat line types the server's whisper lines carry.
 constexpr int NOTICE_KIND_WHISPER = 1;
-// The line type of a player's speech relayed to the players around him. A hearer's client reads it
-// only when it does not see the speaker (else the line is that unit's speech): as a type of 256 or
-// more it goes to the general tab in the speech colour and is never read as a whisper. No other
-// word of the relay says anything of the speaker but his serial.
+// The line type of a player's speech relayed to the players around him, and of the talk line a
+// non-player character says to the player who talks to him. A hearer's client reads it only when
+// it does not see the speaker (else the line is that unit's speech): as a type of 256 or more it
+// goes to the general tab in the speech colour and is never read as a whisper. No other word of
+// the relay says anything of the speaker but his serial.
 constexpr int NOTICE_KIND_SPEECH = 256;
 
 // Whispers: the client sends "/:name text" (or "/;name text"); the named player's client reads

@@ -1,11 +1,12 @@
 // Every non-player character of the sample town talked to as a player talks to him, against the
-// project's own server: a new character walks up, presses on him where the view draws him, and the
-// window his talk opens stands where the player sees it, drawn from its pictures (a captured frame
-// shows the window's picture in its rectangle, and the world there once the window is shut); it
-// closes with its own control, and Escape does what the window procedure gives it (the window
-// manager's close-all shuts the shop and the skill panel, an amount box closes on it; the warehouse
-// and the item-processing windows stay, the bag beside them shut). The two whose talk opens no
-// window for a new character leave him free to walk on.
+// project's own server: a new character walks up, presses on him where the view draws him, the NPC
+// says one of the lines of his file (his speech, the portrait's), and the window his talk opens
+// stands where the player sees it, drawn from its pictures (a captured frame shows the window's
+// picture in its rectangle, and the world there once the window is shut); it closes with its own
+// control, and Escape does what the window procedure gives it (the window manager's close-all shuts
+// the shop and the skill panel, an amount box closes on it; the warehouse and the item-processing
+// windows stay, the bag beside them shut). The two whose talk opens no window for a new character
+// leave him free to walk on.
 //
 // And a client whose warehouse stands open ends on the stop a system sends (SIGTERM), saving on
 // the way, with status 0: the close it posts is no longer turned down by the rules of play.
@@ -27,7 +28,12 @@
 #include "widgets/grand_fury.h"
 #include "widgets/window.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -366,11 +372,50 @@ class NpcWindowsTest : public TwoPlayersFixture, public ::testing::WithParamInte
             npc, [&] { return std::chrono::steady_clock::now() >= until; }, 10s);
     }
 
+    // The talk lines the server's folder gives the NPC of that name (the quoted texts of his file's
+    // "*대화" lines); none when no file names him.
+    std::vector<std::string> TalkLinesOf(const char* name) {
+        auto quoted = [](const std::string& line) {
+            const size_t open = line.find('"'), close = line.rfind('"');
+            return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1)
+                                                             : std::string();
+        };
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(serverDir.file("game/gameserver/npc"), ec)) {
+            std::ifstream in(entry.path());
+            std::vector<std::string> lines;
+            bool his = false;
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("*이름", 0) == 0) his = quoted(line) == name;
+                if (line.rfind("*대화", 0) == 0) lines.push_back(quoted(line));
+            }
+            if (his) return lines;
+        }
+        return {};
+    }
+
+    // What the player's client makes of the NPC's answer to his talk: one of the NPC's lines is his
+    // speech, and the portrait shows him with it.
+    void SaysOneOfHisLines(const char* name) {
+        const std::vector<std::string> lines = TalkLinesOf(name);
+        ASSERT_FALSE(lines.empty()) << "the server's folder gives " << name << " no line";
+        const smUNIT* npc = UnitNamed(name);
+        ASSERT_NE(npc, nullptr);
+        auto said = [&] { return std::find(lines.begin(), lines.end(), npc->speechText) != lines.end(); };
+        ASSERT_TRUE(FramesUntil(said, 10s)) << name << " says \"" << npc->speechText << "\"\n"
+                                            << ServerLogs();
+        ASSERT_EQ(PortraitState.source, npc) << "the portrait shows another unit";
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), PortraitState.source->speechText) != lines.end())
+            << "the portrait's speech: \"" << PortraitState.source->speechText << "\"";
+    }
+
     // Open: it stands in its rectangle, drawn from its picture; Escape does what it does; closed
     // with its control, the world shows where it stood.
     void OpenDrawAndClose(const NpcWindow& w) {
         SCOPED_TRACE(std::string(w.npc) + ": " + w.what);
         ASSERT_NO_FATAL_FAILURE(Talk(w));
+        ASSERT_NO_FATAL_FAILURE(SaysOneOfHisLines(w.npc));
         if (!w.open) {
             // Nothing took the view: a press on the ground walks him on.
             EXPECT_FALSE(IsItemWindowOpen() || WarehouseWindow::isOpen || ShopWindow::isOpen);

@@ -4,6 +4,7 @@
 
 #include "holdings_fixture.h"
 #include "protocol/attack_messages.h"
+#include "protocol/chat_messages.h"
 #include "server/record/record_output.h"
 #include "server/record/record_validation.h"
 #include "server/core/player_table.h"
@@ -101,6 +102,14 @@ class NpcFieldTest : public HoldingsTest {
         m.z = npc->pZ;
         EXPECT_TRUE(SendLayout(pl, m));
         return Drain(pl.joined);
+    }
+
+    // The NPC's talk line as the server sends it to the talker: that unit's speech.
+    static Message Said(const smUNIT* npc, const char* line) {
+        Message m(NOTICE_TEXT_MAX_SIZE);
+        m.resize(static_cast<size_t>(MakeNoticeText(m.data(), MSG_NOTICE_TEXT, NOTICE_KIND_SPEECH,
+                                                    static_cast<int32_t>(npc->serverId), line)));
+        return m;
     }
 
     std::vector<uint8_t> record;

@@ -7,6 +7,7 @@
 #include "../../tools/area_files_text.h"
 #include "interface/help_box.h"
 #include "base/shell_state.h"
+#include "gamedata/character_files.h"
 #include "messages/receive_dispatcher.h"
 #include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"
@@ -192,8 +193,13 @@ TEST_F(SampleEventsTest, TheFerrymanOpensTheTravelMastersBoxOnTheSample) {
         for (int i = 0; i < HELP_BOX_SLOTS; ++i)
             ClearHelpSlot(i);
     });
-    const std::vector<Message> got = Talk(pl, ferryman);
-    ASSERT_EQ(got, std::vector<Message>{BytesOf(MakeNpcEventTalk(NPC_HELP_TRAVEL_MASTER, NPC_TALK_NONE))});
+    // He says the first of his file's lines, and his talk opens the box.
+    const char* line = GetPooledText(ferryman->monsterInfo.chat[0]);
+    ASSERT_NE(line, nullptr);
+    std::vector<Message> got = Talk(pl, ferryman);
+    ASSERT_EQ(got, (std::vector<Message>{Said(ferryman, line),
+                                         BytesOf(MakeNpcEventTalk(NPC_HELP_TRAVEL_MASTER, NPC_TALK_NONE))}));
+    got.erase(got.begin());
     HandleServerMessage(nullptr, got[0].data(), static_cast<int>(got[0].size()));
     const sHELP_BOX_SLOT& box = HelpBoxWindow::slots[0];
     EXPECT_EQ(box.type, HELP_BOX_TRAVEL);
@@ -224,7 +230,7 @@ TEST_F(SampleEventsTest, APaidPlayerInTheArenaMeetsTheBossOfTheHour) {
         StandBy(pl, herald);
         const Message window = BytesOf(
             MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, GetGrandFurySelector(GetEventHour()), 600, 0));
-        EXPECT_EQ(Talk(pl, herald), std::vector<Message>{window});
+        EXPECT_EQ(WithCode(Talk(pl, herald), CodeOf(window)), std::vector<Message>{window});
         // Paid in the entrance's time, the window comes back with the entry.
         EXPECT_TRUE(SendLayout(pl, MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, 80, 0, 0)));
         EXPECT_EQ(Drain(pl.joined), (std::vector<Message>{BytesOf(MakeMoneyChange(160000, false)),

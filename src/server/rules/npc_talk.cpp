@@ -1,12 +1,16 @@
 #include "server/rules/npc_talk.h"
 
+#include "gamedata/character_files.h"
 #include "gamedata/unit_info.h"
+#include "net/connection_table.h"
+#include "protocol/chat_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/player_reports.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +35,47 @@ TalkEntry Talks[MAX_PLAYER_CAPACITY];
 TalkEntry* TalkOf(const rsPLAYINFO* player) {
     const int slot = PlayerSlotOf(player);
     return slot >= 0 && slot < MAX_PLAYER_CAPACITY ? &Talks[slot] : nullptr;
+}
+
+// Where each NPC is in his talk lines, by his unit's slot: the serial the turn belongs to (a slot
+// taken by another unit starts again from the first line) and the line he says next.
+struct LineTurn {
+    uint32_t serial;
+    int next;
+};
+LineTurn LineTurns[SERVER_UNIT_COUNT];
+
+// The NPC's next talk line, in turn: every player who talks to him hears the line after the one
+// said last, so a player who talks again hears something new rather than the same line by
+// chance. A line the text pool could not keep is passed over; none when he has no line.
+const char* NextTalkLine(const smUNIT* npc) {
+    const sMONSTER_INFO& info = npc->monsterInfo;
+    const int count = std::clamp(info.chatCount, 0, MONSTER_CHAT_LINES);
+    if (count == 0) return nullptr;
+    const ptrdiff_t slot = ServerUnits ? npc - ServerUnits : -1;
+    LineTurn* turn = slot >= 0 && slot < SERVER_UNIT_COUNT ? &LineTurns[slot] : nullptr;
+    if (turn && turn->serial != npc->serverId) *turn = {npc->serverId, 0};
+    const int first = turn && turn->next >= 0 ? turn->next % count : 0;
+    for (int k = 0; k < count; ++k) {
+        const int i = (first + k) % count;
+        const char* line = GetPooledText(info.chat[i]);
+        if (!line || !line[0]) continue;
+        if (turn) turn->next = (i + 1) % count;
+        return line;
+    }
+    return nullptr;
+}
+
+// The NPC's talk line to the player alone, as the NPC's speech: his client makes it the speech of
+// the NPC and of the portrait that shows him, and plays the voice the line names where it has one
+// (a client that does not see the NPC puts it in the chat log as speech).
+void SayTalkLine(rsPLAYINFO* player, const smUNIT* npc) {
+    const char* line = NextTalkLine(npc);
+    if (!line || !player->lpsmSock) return;
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size =
+        MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_SPEECH, static_cast<int32_t>(npc->serverId), line);
+    if (size) player->lpsmSock->Send(m, size, 1);
 }
 
 } // namespace
@@ -68,6 +113,7 @@ int TalkToNpc(rsPLAYINFO* player, smUNIT* npc) {
     if (!CanTalkToNpc(player, npc)) return 0;
     if (TalkEntry* talk = TalkOf(player))
         *talk = {static_cast<int32_t>(npc->serverId), player->nConnectionSeq, player->dwSerial};
+    SayTalkLine(player, npc);
     int answered = 0;
     for (const sNPC_ROLE* role : NpcRoles)
         if (role->offers(npc) && role->talk(player, npc)) ++answered;
@@ -89,4 +135,5 @@ smUNIT* GetTalkingNpc(const rsPLAYINFO* player) {
 
 void ForgetNpcTalks() {
     std::memset(Talks, 0, sizeof Talks);
+    std::memset(LineTurns, 0, sizeof LineTurns);
 }

@@ -1,6 +1,7 @@
 // Talking to a non-player character: the client talks by sending an attack on it. A talk reaches an
-// NPC of the player's own field within talking reach of a living player; each role the NPC's data
-// gives it (its shop lists, its warehouse, its craft, ...) then sends what opens its window.
+// NPC of the player's own field within talking reach of a living player; the NPC says one of the
+// talk lines of his file to that player, and each role the NPC's data gives it (its shop lists, its
+// warehouse, its craft, ...) then sends what opens its window.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +50,9 @@ smUNIT* FindNpcBySerial(int32_t serial);
 // 1 when the player may talk to the NPC now: in the game, not lying dead, in the NPC's field and
 // within talking reach.
 int CanTalkToNpc(const rsPLAYINFO* player, const smUNIT* npc);
-// A talk: every role the NPC has answers, and the NPC is remembered as the one the player talks
-// to. The roles that answered; 0 (nothing sent, nothing logged) when the player may not talk to it.
+// A talk: the NPC says his next talk line to the player (none when his data gives him no line),
+// every role the NPC has answers, and the NPC is remembered as the one the player talks to. The
+// roles that answered; 0 (nothing sent, nothing logged) when the player may not talk to it.
 int TalkToNpc(rsPLAYINFO* player, smUNIT* npc);
 // The NPC the player talked to last, while it is still in use and he may still talk to it; none
 // otherwise (another connection of the slot, a talk never made, the NPC gone or out of reach).
@@ -58,5 +60,6 @@ smUNIT* GetTalkingNpc(const rsPLAYINFO* player);
 // The NPC the player talked to last on this connection, while it is still in use, wherever he
 // stands now; none for another connection of the slot or a talk never made.
 smUNIT* GetLastTalkedNpc(const rsPLAYINFO* player);
-// Forgets every player's talk (a new table of players).
+// Forgets every player's talk and where each NPC is in his talk lines (new tables of players and
+// units).
 void ForgetNpcTalks();
