@@ -43,6 +43,14 @@ class ServerLoopTest : public ServerTest {
         return static_cast<int>(PlayersStepCount - before);
     }
 
+    // Serves the window until no socket worker holds the client's connection. A test waits for
+    // this before it puts time on its clock: a worker that has done its read or send but has not
+    // been run again to let go (at its idle priority, on a busy machine) would hold the connection
+    // across that time, and the watch closes a connection held past its limit as a stuck worker's.
+    bool Unheld(const Client& cl) {
+        return Pump([&] { return !AtomicGet(cl.c->recvWorker) && !AtomicGet(cl.c->sendWorker); });
+    }
+
     testing_support::ScopedManualClock clock;
     testing_support::ScopedBytes<sSTEP_TIMES> stepTimes{ServerStepTimes};
 };
@@ -361,6 +369,7 @@ TEST_F(ServerLoopTest, AHalfSentMessageIsGivenUpWithinASecondOfItsDeadline) {
         DWORD sinceByte = 0;
         int received = 1;
         while (p->lpsmSock && GetTickCount() - firstByte < static_cast<DWORD>(MessageTimeoutMs) + 2000) {
+            ASSERT_TRUE(Unheld(cl));
             plat::ClockAdvance(SERVER_TIMER_MS);
             sinceByte += SERVER_TIMER_MS;
             if (c.trickleMs && sinceByte >= c.trickleMs &&
