@@ -58,6 +58,12 @@ bool Speaks(smUNIT* unit) {
     return unit->speechText[0] != 0;
 }
 
+// A personal shop stands open under its sign: the title's hash the unit's stream carries, and the
+// sign text made for it.
+bool ShowsShopSign(const smUNIT* unit) {
+    return unit->shopTitleHash != 0 && unit->shopSignText[0] != 0;
+}
+
 // Clears a speech text whose time is over; true while the unit still speaks.
 bool KeepSpeech(smUNIT* unit) {
     if (!Speaks(unit)) return false;
@@ -99,8 +105,12 @@ void CollectLabels(int range) {
         bool listed = false;
         if (unit->screenDepth < range) {
             bool speaking = KeepSpeech(unit);
+            // Mend: the sign is drawn for a listed unit only, and nothing listed one for its shop:
+            // an open shop's sign showed to nobody but a player whose pointer was on its owner.
+            // Within range it is listed as a speaking unit is.
             if ((speaking && unit->smCharInfo.kind != UNIT_KIND_NPC) || (unit->labelFlags & UNIT_LABEL_F2) ||
-                (unit->labelFlags & UNIT_LABEL_F3))
+                (unit->labelFlags & UNIT_LABEL_F3) ||
+                (unit->smCharInfo.kind != UNIT_KIND_NPC && ShowsShopSign(unit)))
                 listed = true;
         }
         if (!listed) {
@@ -114,7 +124,9 @@ void CollectLabels(int range) {
     }
     if (PlayerUnit) {
         bool speaking = KeepSpeech(PlayerUnit);
-        if (speaking || (PlayerUnit->labelFlags & (UNIT_LABEL_F2 | UNIT_LABEL_F3))) AddLabel(PlayerUnit);
+        if (speaking || (PlayerUnit->labelFlags & (UNIT_LABEL_F2 | UNIT_LABEL_F3)) ||
+            ShowsShopSign(PlayerUnit))
+            AddLabel(PlayerUnit);
     }
     // Farther labels first so nearer ones cover them; the hovered and selected units on top.
     std::stable_sort(LabelList, LabelList + LabelCount, [](const smUNIT* a, const smUNIT* b) {
@@ -179,7 +191,9 @@ void DrawUnitLabel(smUNIT* unit, int range, int offsetY) {
     if (speaks && Speaks(unit)) {
         DrawChatBalloon(x, y, unit->speechText, kChatLineWidth, mark, clanName, colour, highlight, 0,
                         titleType);
-    } else if (speaks && unit->shopSignText[0]) {
+    } else if (speaks && ShowsShopSign(unit)) {
+        // Mend: another player's sign text outlives his shop (only his stream's hash goes), so a
+        // closed shop's sign stood over him for as long as he was pointed at; it goes with the hash.
         DrawChatBalloonB(x, y, unit->shopSignText, kChatLineWidth, mark, colour, highlight);
     } else if (!isPlayer) {
         if (IsSummon(unit) && !IsPlayerSummon(unit) && unit->summonerId != 0) {

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -217,6 +218,52 @@ TEST_F(HudOverlayTest, LabelColoursFollowTheUnitsKindAndFocus) {
             ASSERT_NE(second, nullptr);
             EXPECT_EQ(second->colour, drawn(0xC8FFFF)) << std::hex << second->colour;
         }
+    }
+}
+
+// An open personal shop's sign stands over its owner for everyone near, unpointed at, and over
+// the own player; it goes when the shop closes.
+TEST_F(HudOverlayTest, AnOpenShopsSignIsDrawnOverItsOwnerWithinRange) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+    struct Case {
+        const char* what;
+        bool own;     // the own player's shop rather than another's
+        int depth;    // the owner's screen depth
+        int32_t hash; // the shop title hash the owner's stream (or the own opening) set
+        bool hovered;
+        bool shown;
+    } cases[] = {
+        {"another player's open shop", false, 100, 4242, false, true},
+        {"the own open shop", true, 100, 4242, false, true},
+        {"another player's shop beyond the label range", false, 0x30000 + 10, 4242, false, false},
+        {"another player's closed shop", false, 100, 0, false, false},
+        {"a closed shop's owner pointed at", false, 100, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherUnits[0] = smUNIT{};
+        smUNIT* owner = c.own ? &player : Unit(0, "Tamsin", UNIT_KIND_PLAYER, c.depth);
+        if (c.own) {
+            player.inUse = player.onScreen = 1;
+            player.screenDepth = c.depth;
+        } else {
+            player.shopTitleHash = 0;
+            player.shopSignText[0] = 0;
+        }
+        owner->screenX = 400;
+        owner->screenRect[1] = 300;
+        owner->shopTitleHash = c.hash;
+        std::snprintf(owner->shopSignText, sizeof owner->shopSignText, "%s: Runes cheap",
+                      owner->smCharInfo.szName);
+        lpHoverChar = c.hovered ? owner : nullptr;
+        font.rows.clear();
+        DrawHud();
+        bool drawn = false;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows)
+            drawn = drawn || r.text.find("Runes cheap") != std::string::npos;
+        EXPECT_EQ(Listed(owner), c.shown || c.hovered);
+        EXPECT_EQ(drawn, c.shown);
     }
 }
 

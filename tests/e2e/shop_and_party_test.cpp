@@ -10,11 +10,15 @@
 //   the party gone.
 #include "two_players_fixture.h"
 
+#include "app/hud_overlay.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
 #include "items/personal_shop.h"
 #include "support/kept_globals.h"
 #include "support/personal_shop_guard.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace e2e {
 namespace two_players {
@@ -185,6 +189,15 @@ TEST_F(ShopAndPartyTest, DISABLED_TheShopBuyer) {
         },
         60s))
         << "her shop's sign never showed; " << MonstersShown();
+    // The sign the server answers, drawn over her with the pointer away from her.
+    MoveTo(4, 4);
+    const auto signedOver = [&] {
+        const bool listed = std::find(LabelList, LabelList + LabelCount, tamsin) != LabelList + LabelCount;
+        return listed && lpHoverChar != tamsin && lpTargetChar != tamsin &&
+               std::strstr(tamsin->shopSignText, kShopTitle) != nullptr;
+    };
+    EXPECT_TRUE(FramesUntil(signedOver, 30s))
+        << "no sign drawn over her: \"" << tamsin->shopSignText << "\", labels " << LabelCount;
     ASSERT_TRUE(PressOn(
         tamsin, [] { return PersonalShopViewWindow::isOpen != 0; }, 30s))
         << "her shop never opened: " << pressReport;
