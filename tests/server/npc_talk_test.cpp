@@ -23,8 +23,9 @@ class NpcTalkTest : public NpcFieldTest {
   protected:
     // An NPC at (x, z) whose file gave him these talk lines (null: a line the text pool had no room
     // for), with the services given.
-    smUNIT* Speaker(int x, int z, std::initializer_list<const char*> lines,
-                    const std::function<void(sNPC_SERVICES&)>& give = [](sNPC_SERVICES&) {}) {
+    smUNIT* Speaker(
+        int x, int z, std::initializer_list<const char*> lines,
+        const std::function<void(sNPC_SERVICES&)>& give = [](sNPC_SERVICES&) {}) {
         smUNIT* u = Npc(x, z, give);
         sMONSTER_INFO& info = u->monsterInfo;
         info.chatCount = 0;
@@ -61,7 +62,9 @@ TEST_F(NpcTalkTest, TheLinesAreSaidInTurn) {
         std::vector<const char*> said; // by each talk; null: nothing sent
     };
     const Case cases[] = {
-        {"two lines", {"Fresh tonics.", "Mind the crawlers."}, {"Fresh tonics.", "Mind the crawlers.", "Fresh tonics."}},
+        {"two lines",
+         {"Fresh tonics.", "Mind the crawlers."},
+         {"Fresh tonics.", "Mind the crawlers.", "Fresh tonics."}},
         {"one line", {"Every coin is counted."}, {"Every coin is counted.", "Every coin is counted."}},
         {"no line", {}, {nullptr, nullptr}},
         {"a line not kept", {nullptr, "Flour.", "News."}, {"Flour.", "News.", "Flour."}},
