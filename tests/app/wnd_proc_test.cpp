@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "app/frame_loop.h"
+#include "app/mouse_actions.h"
 #include "app/wnd_proc.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
@@ -19,6 +20,7 @@
 #include "items/item_windows.h"
 #include "messages/chat_input.h"
 #include "net/server_links.h"
+#include "screens/screen_input.h"
 #include "screens/start_screens.h"
 #include "skills/running_skills.h"
 #include "skills/skill_values.h"
@@ -54,6 +56,11 @@ class WndProcTest : public shell_test::ShellFixture {
     testing_support::ScopedBytes<decltype(ShortCutMacros)> macros{ShortCutMacros};
     testing_support::ScopedValue<decltype(InterfaceMainBar::chatLayoutSmall)> chatLayout{
         InterfaceMainBar::chatLayoutSmall};
+    // A double click off the interface leaves a walk for the next release in the world: one left
+    // over made a later suite's press on a window walk its player.
+    testing_support::ScopedBytes<decltype(DoubleClickPending)> doubleClick{DoubleClickPending};
+    testing_support::ScopedValue<decltype(leftDoubleClick)> leftDouble{leftDoubleClick};
+    testing_support::ScopedValue<decltype(CharSelectDoubleClick)> selectDouble{CharSelectDoubleClick};
 
     void SetUp() override {
         ShellFixture::SetUp();
