@@ -240,10 +240,15 @@ def day_icon(colour):
 
 
 def restart_main():
+    # The buttons are drawn unlit on the panel, labelled: the game draws a button's picture only
+    # under the pointer, and a player must see the three choices before he points at one. The
+    # trainer's menu, on the same panel, covers the first two with its own.
     p = Picture(188, 128)
     p.bevel(0, 0, 188, 128, PANEL, EDGE_LIGHT, EDGE)
-    for x in (21, 72, 123):
+    for x, text in ((21, "HERE"), (72, "TOWN"), (123, "EXIT")):
         p.rect(x - 1, 21, 46, 46, SLOT)
+        p.bevel(x, 22, 44, 44, BUTTON, EDGE_LIGHT, PANEL_DARK)
+        p.text(text, TEXT, x + (44 - (len(text) * 6 - 1)) // 2, 22 + (44 - 7) // 2)
     return p
 
 

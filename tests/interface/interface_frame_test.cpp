@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace interface_test {
 namespace {
@@ -238,6 +239,13 @@ TEST_F(InterfaceFrameTest, TheRestartMenuShowsAfterDeathAndItsButtonsAnswerWhere
     Frame("interface_restart_1_menu.png");
     EXPECT_GT(Differing(alive, FramePixels(left, top, 188, 128)), alive.size() / 2)
         << "the menu's panel covers the field";
+
+    // Before the pointer comes, each of the three buttons shows what it is: its label on the panel.
+    for (int buttonLeft : {21, 72, 123}) {
+        const std::vector<uint32_t> button = FramePixels(left + buttonLeft, top + 22, 44, 44);
+        const std::set<uint32_t> colours(button.begin(), button.end());
+        EXPECT_GE(colours.size(), 3u) << "the button at " << buttonLeft << " is a blank square";
+    }
 
     // The town button, the second of three, is drawn 72 right and 22 down of the corner.
     const std::vector<uint32_t> unlit = FramePixels(left + 72, top + 22, 44, 44);
