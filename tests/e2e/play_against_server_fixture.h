@@ -15,6 +15,7 @@
 #include "base/logger.h"
 #include "base/missing_files.h"
 #include "base/settings.h"
+#include "clan/clan_module.h"
 #include "clan/level_up_guide.h"
 #include "d3dx9.h"
 #include "effects/objects/effect_files.h"
@@ -24,6 +25,7 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "platform/d3d9_record.h"
+#include "items/inventory_pages.h"
 #include "items/inventory_window.h"
 #include "messages/game_save.h"
 #include "net/received_items.h"
@@ -38,6 +40,13 @@
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "interface/guide_pet.h"
+#include "interface/help_box.h"
+#include "interface/quest_services.h"
+#include "skills/skill_services.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
+#include "widgets/message_box.h"
+#include "widgets/window.h"
 #include "interface/interface_states.h"
 #include "messages/chat_filters.h"
 #include "net/chat_channels.h"
@@ -843,10 +852,34 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << own->controller << " walk speed " << own->walkSpeed << " run " << own->runFlag;
         return out.str();
     }
+    // What stands between a press on a monster and the player's target, read after the press's frame.
+    static std::string PressShown(POINT at) {
+        const smUNIT* own = PlayerUnit;
+        std::ostringstream out;
+        out << "at " << at.x << ", " << at.y << " hovered "
+            << (lpHoverChar ? lpHoverChar->smCharInfo.szName : "none") << " (its last stream "
+            << (lpHoverChar ? static_cast<int64_t>(GameClock - lpHoverChar->lastUpdateTime) : -1)
+            << " ms ago), motion " << MotionOfUnit(own) << ", blocks " << own->actionBlock[0]
+            << own->actionBlock[1] << own->actionBlock[2] << own->actionBlock[3] << ", disabled "
+            << own->disableSteps[0] << "/" << own->disableSteps[1] << ", field changing " << IsFieldChanging()
+            << ", trade " << TradeWindow::isOpen << ", guide " << GuideMapState << ", pet pages "
+            << GuidePetState.showing << " close " << GuidePetState.closeButton << ", left held "
+            << LeftButtonHeld << "; windows: help " << HelpBoxWindow::IsOpen() << " trainer "
+            << MainBarState.trainerShown << " box " << MessageBoxWindow::boxOpen << " held item "
+            << HeldItem.inUse << " bag " << InventoryWindow::isOpen << " status " << CharStatusWindow::isOpen
+            << " skills " << SkillWindow::bOpen << " guide " << guideShown << " party "
+            << PartyWindow::slideState << " core box "
+            << (lpGameCore && lpGameCore->messageBox && lpGameCore->messageBox->current &&
+                lpGameCore->messageBox->current->visible)
+            << " core mouse " << (lpGameCore && lpGameCore->mouse && lpGameCore->mouse->capturedByUI)
+            << " restart " << MainBarState.restartShown;
+        return out.str();
+    }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
-    // most kFarWalks times in a fight.
+    // most kFarWalks times in a fight (the lone grub has wandered off again after three walks, to
+    // stand 848 away, out of the view).
     static constexpr int64_t kFarMonster = 200, kFarStop = 100;
-    static constexpr int kFarWalks = 3;
+    static constexpr int kFarWalks = 8;
     static int64_t GroundDistance(const smUNIT* a, const smUNIT* b) {
         const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
         return static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)));
@@ -917,6 +950,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const smUNIT* far = nullptr;
         int walks = 0;
         bool died = false;
+        int untaken = 0;
+        std::string untakenShown;
         while (true) {
             far = nullptr;
             // A player drawn onto the town's ground, where he does not strike and the monsters
@@ -927,6 +962,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     if (pressed) {
                         plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
                         pressed = false;
+                        // What the press left, for a failure: a press that held no target.
+                        if (!lpTargetChar && !bTargetAction) {
+                            ++untaken;
+                            untakenShown = PressShown(at);
+                        }
                     }
                     // A monster that left the view has not died: the wait goes on (bounded).
                     for (uint32_t id : struck)
@@ -1000,7 +1040,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                                            fz + static_cast<int>(dz * kFarStop / d), 60s));
         }
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
-                          << "; " << MonstersShown() << "\n"
+                          << " (" << untaken << " held no target, the last: " << untakenShown << "), "
+                          << walks << " walks up to one; " << MonstersShown() << "\n"
                           << "a stalled pursuit: " << stall << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))

@@ -77,6 +77,12 @@ class TownErrandsTest : public PlayAgainstServerTest {
                                                                        << ServerLogs();
         Click(265, 347);
         ASSERT_EQ(offer.open, 0) << "the offer box's No left it open";
+        // The offer came with the bag open beside it; the player shuts the bag before he walks
+        // out: while it is open the lower part of the view is the bag's, and a press there on a
+        // monster close in front of him strikes nothing.
+        ASSERT_TRUE(InventoryWindow::isOpen) << "the gift's offer opens the bag";
+        Key('V');
+        ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; })) << "V leaves the bag open";
     }
     static sITEM* CarriedPotion() {
         for (sITEM& item : InventoryWindow::page1)

@@ -227,7 +227,12 @@ TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
         LayOwnCharacterDead();
         AttackLockSteps = 0;
         OwnStep.deathReturnMode = c.mode;
+        const int fellX = own_->pX, fellZ = own_->pZ;
         StepsUntilMotionChanges(own_.get(), 40);
+        if (c.mode == DEATH_RETURN_IN_PLACE) {
+            EXPECT_EQ(own_->pX, fellX) << "up again where he fell";
+            EXPECT_EQ(own_->pZ, fellZ) << "up again where he fell";
+        }
         EXPECT_EQ(own_->motionIndex, c.motion) << "mode " << c.mode;
         EXPECT_EQ(own_->smCharInfo.life, c.life) << "mode " << c.mode;
         EXPECT_EQ(AttackLockSteps, c.lock) << "mode " << c.mode;
