@@ -1,6 +1,7 @@
 // The copy of a built game folder that each end-to-end scenario makes twice (its client's and its
-// server's): a tree shaped like the game folder's (folders four deep, small files), copied with
-// the files' times kept and removed again.
+// server's): a tree shaped like the game folder's (folders four deep, small files), and the
+// sample data the game folder is built from (its names and depths), each copied with the files'
+// times kept and removed again.
 #include "support/game_folder_copy.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +45,22 @@ void BM_CopyGameFolder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 6 * 6 * 40);
 }
 BENCHMARK(BM_CopyGameFolder)->Unit(benchmark::kMillisecond);
+
+void BM_CopySampleData(benchmark::State& state) {
+    char pattern[] = "/tmp/benchdata-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string to = root + "/data";
+    long files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(GAME_DATA_DIR))
+        files += entry.is_regular_file();
+    for (auto _ : state) {
+        testing_support::CopyGameFolder(GAME_DATA_DIR, to);
+        fs::remove_all(to);
+    }
+    fs::remove_all(root);
+    state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_CopySampleData)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
