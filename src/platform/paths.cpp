@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@
 namespace {
 
 struct Listing {
-    // Folded name -> names on disk with that folding (several only on a case-sensitive disk).
-    std::unordered_map<std::string, std::vector<std::string>> names;
+    // Folded name -> name on disk (several names fold alike only on a case-sensitive disk).
+    std::unordered_multimap<std::string, std::string> names;
     timespec mtime{};
     timespec scannedAt{};
 };
@@ -28,8 +29,17 @@ std::unordered_map<std::string, Listing>& Cache() {
     return *cache;
 }
 
-std::string Fold(const std::string& name) {
-    std::string out = plat::TrimComponent(name);
+// A component without its trailing blanks and dots ("." and ".." kept), as Windows stores it.
+std::string_view Trimmed(std::string_view name) {
+    if (name == "." || name == "..") return name;
+    size_t end = name.size();
+    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
+        --end;
+    return name.substr(0, end);
+}
+
+std::string Fold(std::string_view name) {
+    std::string out(Trimmed(name));
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
@@ -40,13 +50,15 @@ bool Scan(const std::string& dir, Listing& listing) {
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
+    const size_t named = listing.names.size(); // a folder listed again is mostly as it was
     listing.names.clear();
+    listing.names.reserve(named);
     listing.mtime = st.st_mtim;
     clock_gettime(CLOCK_REALTIME_COARSE, &listing.scannedAt);
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
+        std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        listing.names[Fold(name)].push_back(std::move(name));
+        listing.names.emplace(Fold(name), name);
     }
     closedir(d);
     return true;
@@ -66,41 +78,53 @@ bool StillCurrent(const std::string& dir, const Listing& listing) {
     return scanned - changed > 100000000; // 100 ms
 }
 
-const std::string* Pick(const Listing& listing, const std::string& wanted) {
-    auto it = listing.names.find(Fold(wanted));
-    if (it == listing.names.end()) return nullptr;
-    const std::vector<std::string>& candidates = it->second;
-    std::string trimmed = plat::TrimComponent(wanted);
+// The name on disk for `wanted` (a trimmed component): its own spelling when that is there, else
+// the smallest of the names that differ from it only in case (the same one every time).
+const std::string* Pick(const Listing& listing, std::string_view wanted) {
+    const auto [first, end] = listing.names.equal_range(Fold(wanted));
     const std::string* best = nullptr;
-    for (const std::string& c : candidates) {
-        if (c == wanted || c == trimmed) return &c;
-        if (!best || c < *best) best = &c;
+    for (auto it = first; it != end; ++it) {
+        if (it->second == wanted) return &it->second;
+        if (!best || it->second < *best) best = &it->second;
     }
     return best;
 }
 
-// The on-disk name of `component` in folder `dir` (absolute), or empty when it is not there.
-std::string FindOnDisk(const std::string& dir, const std::string& component) {
+// Appends "/" and the on-disk name of `component` (trimmed) to `folder`, an absolute path (empty
+// for the root). False, leaving `folder` as it was, when the component is not there.
+bool AppendOnDiskName(std::string& folder, std::string_view component) {
+    static const std::string root = "/";
+    const std::string& dir = folder.empty() ? root : folder;
     std::lock_guard<std::mutex> lock(g_cacheLock);
     auto it = Cache().find(dir);
+    const std::string* hit = nullptr;
     if (it != Cache().end()) {
-        if (const std::string* hit = Pick(it->second, component)) return *hit;
-        if (StillCurrent(dir, it->second)) return {};
+        hit = Pick(it->second, component);
+        if (!hit && StillCurrent(dir, it->second)) return false;
     } else {
         it = Cache().emplace(dir, Listing{}).first;
     }
-    if (!Scan(dir, it->second)) {
-        Cache().erase(it);
-        return {};
+    if (!hit) {
+        if (!Scan(dir, it->second)) {
+            Cache().erase(it);
+            return false;
+        }
+        hit = Pick(it->second, component);
+        if (!hit) return false;
     }
-    const std::string* hit = Pick(it->second, component);
-    return hit ? *hit : std::string();
+    folder += '/';
+    folder += *hit;
+    return true;
 }
 
-std::string CurrentDirectory() {
+// The current directory, with room for `more` characters after it.
+std::string CurrentDirectory(size_t more = 0) {
     char buf[4096];
-    if (!getcwd(buf, sizeof buf)) return "/";
-    return buf;
+    std::string_view dir = getcwd(buf, sizeof buf) ? buf : "/";
+    std::string out;
+    out.reserve(dir.size() + more);
+    out = dir;
+    return out;
 }
 
 } // namespace
@@ -108,26 +132,22 @@ std::string CurrentDirectory() {
 namespace plat {
 
 std::string TrimComponent(const std::string& name) {
-    if (name == "." || name == "..") return name;
-    size_t end = name.size();
-    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
-        --end;
-    return name.substr(0, end);
+    return std::string(Trimmed(name));
 }
 
 std::string HostPath(const char* winPath) {
     if (!winPath || !*winPath) return {};
-    std::string path = winPath;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    bool absolute = path[0] == '/';
+    const std::string_view path = winPath;
+    const bool absolute = path[0] == '/' || path[0] == '\\';
 
-    std::vector<std::string> parts;
+    // The components, trimmed, with "." dropped and ".." taking out the one before it.
+    std::vector<std::string_view> parts;
+    parts.reserve(16);
     size_t pos = 0;
     while (pos <= path.size()) {
-        size_t slash = path.find('/', pos);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = TrimComponent(path.substr(pos, slash - pos));
+        size_t slash = path.find_first_of("/\\", pos);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view part = Trimmed(path.substr(pos, slash - pos));
         pos = slash + 1;
         if (part.empty() || part == ".") continue;
         if (part == ".." && !parts.empty() && parts.back() != "..") {
@@ -135,29 +155,22 @@ std::string HostPath(const char* winPath) {
             continue;
         }
         if (part == ".." && absolute) continue; // "/.." is "/"
-        parts.push_back(std::move(part));
+        parts.push_back(part);
     }
 
-    std::string base = absolute ? std::string() : CurrentDirectory();
-    std::string result = absolute ? "/" : "";
+    // The absolute path built so far; a relative result is its tail past the current directory.
+    std::string full = absolute ? std::string() : CurrentDirectory(path.size() + 1);
+    const size_t resultFrom = absolute ? 0 : full.size() + 1;
     bool onDisk = true;
-    for (const std::string& part : parts) {
-        std::string name = part;
-        if (onDisk && part != "..") {
-            std::string dir = base.empty() ? "/" : base;
-            std::string found = FindOnDisk(dir, part);
-            if (found.empty())
-                onDisk = false; // everything below keeps the caller's spelling
-            else
-                name = found;
-        }
-        if (!result.empty() && result.back() != '/') result += '/';
-        result += name;
-        base += '/';
-        base += name;
+    for (std::string_view part : parts) {
+        if (onDisk && part != ".." && AppendOnDiskName(full, part)) continue;
+        if (part != "..") onDisk = false; // everything below keeps the caller's spelling
+        full += '/';
+        full += part;
     }
-    if (result.empty()) result = absolute ? "/" : ".";
-    return result;
+    if (full.size() <= resultFrom) return absolute ? "/" : ".";
+    full.erase(0, resultFrom);
+    return full;
 }
 
 void ForgetPathCache() {
