@@ -23,8 +23,10 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -176,6 +178,18 @@ TEST_F(ServerLoopTest, TheServerStartsWithItsSineTablesWhateverTheSettingsFilesH
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(CosTable[0], 65536);
     EXPECT_EQ(SinTable[1024], 65535) << "a quarter turn";
+}
+
+// The start readies every unit of its table as a new unit record is, without a stage: what the
+// area step and the unit creation find in a slot no monster has taken yet.
+TEST_F(ServerLoopTest, TheStartReadiesEveryUnitAsANewUnitRecordWithoutAStage) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto fresh = std::make_unique<smUNIT>();
+    fresh->ownStage = nullptr;
+    int differing = 0;
+    for (int i = 0; i < SERVER_UNIT_COUNT; ++i)
+        differing += std::memcmp(&ServerUnits[i], fresh.get(), sizeof(smUNIT)) != 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ServerLoopTest, TheControlWindowCarriesTheServersTitle) {

@@ -86,6 +86,7 @@ void RemoveServerTrayIcon();
 int InitGameServer();
 int AllocServerMemory();
 int FreeServerMemory();
+// Readies every unit of the table AllocServerMemory made, which must still be all zero.
 void InitServerUnits();
 void InitServerAreas();
 void FreeServerModels();

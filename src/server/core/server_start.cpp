@@ -48,10 +48,13 @@
 
 #include "winsock.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 CRITICAL_SECTION csServerUpdate;
 HWND ServerWindow = nullptr;
@@ -229,13 +232,47 @@ void FreeServerUnits() {
     free(ServerUnits);
     ServerUnits = nullptr;
 }
+
+// A stretch of a record's bytes.
+struct ByteSpan {
+    size_t offset;
+    size_t size;
+};
+
+// A run of zeros shorter than this between two stretches is copied with them: one copy in place of
+// many small ones, in memory that is written anyway.
+constexpr size_t SHORT_ZERO_RUN = 64;
+
+// The stretches of a record that hold bytes other than zero.
+std::vector<ByteSpan> NonZeroSpans(const void* record, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    std::vector<ByteSpan> spans;
+    for (size_t i = 0; i < size; ++i) {
+        if (!bytes[i]) continue;
+        if (!spans.empty() && i - (spans.back().offset + spans.back().size) < SHORT_ZERO_RUN)
+            spans.back().size = i + 1 - spans.back().offset;
+        else
+            spans.push_back({i, 1});
+    }
+    return spans;
+}
 } // namespace
 
 void InitServerUnits() {
     InitModelCaches();
+    // Each unit starts as a new record does (cleared, then Init), without a stage. The table comes
+    // zeroed from calloc, so only the bytes of such a record that are not zero are written to it:
+    // the pages of the table that hold nothing else (a quarter of its 44 MB, as Init's other values
+    // lie spread over each record) stay untouched until a unit is used, where readying every record
+    // wrote all of the table at each start.
+    const auto fresh = std::make_unique<smUNIT>();
+    fresh->ownStage = nullptr;
+    const auto* from = reinterpret_cast<const uint8_t*>(fresh.get());
+    const std::vector<ByteSpan> spans = NonZeroSpans(from, sizeof(smUNIT));
     for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
-        ServerUnits[i].Init();
-        ServerUnits[i].ownStage = nullptr;
+        auto* to = reinterpret_cast<uint8_t*>(&ServerUnits[i]);
+        for (const ByteSpan& span : spans)
+            std::memcpy(to + span.offset, from + span.offset, span.size);
     }
 }
 

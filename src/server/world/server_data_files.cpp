@@ -209,10 +209,10 @@ int WriteNpcFile(ServerArea* area, const char* path) {
 
 int LoadArea(ServerArea* area, const char* stagePath) {
     if (!area || !stagePath) return 0;
-    smSTAGE* stage = new smSTAGE();
-    if (!LoadAseStage(stagePath, stage)) {
-        stage->Release();
-        delete stage;
+    // The loader makes the stage only once it has found the stage's file: most fields of a small
+    // game folder have none, and each stage made for nothing cleared its 512 KB cell table.
+    smSTAGE* stage = LoadAseStage(stagePath, nullptr);
+    if (!stage) {
         area->stage = nullptr;
         return 0;
     }
