@@ -17,7 +17,6 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/main_bar.h"
-#include "interface/message_box.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "interface/quest_window.h"
@@ -427,9 +426,6 @@ bool WindowTakesClick(int x, int y) {
     // buttons, the trade request box's accept and decline: an accept that walked the player away
     // from the one who asked was refused for the distance).
     if (MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y) || TradeRequestButtonAt(x, y)) return true;
-    // Mend: the special boxes were left out too: the Yes or No of the gift offered at a new
-    // character's first entry also walked him off toward the pointer.
-    if (SpecialBoxHoldsPoint(x, y)) return true;
     return false;
 }
 

@@ -10,13 +10,11 @@
 #include "engine/d3d_device.h"
 #include "interface/char_status.h"
 #include "interface/interface_states.h"
-#include "interface/message_box.h"
 #include "interface/party_window.h"
 #include "items/item_windows.h"
 #include "net/chat_channels.h"
 #include "net/chat_log.h"
 #include "net/message_families.h"
-#include "protocol/gift_messages.h"
 #include "protocol/trade_messages.h"
 #include "items/inventory.h"
 #include "items/inventory_window.h"
@@ -596,20 +594,6 @@ static void AskForATrade(PlayControlsTest&) {
     ASSERT_EQ(TradeWindow::requestPending, 1);
 }
 
-// The server offers the account's waiting gift (its answer as the server writes it): the reward
-// offer box shows with its Yes and No.
-static void OfferAGift(PlayControlsTest&) {
-    sGIFT_ANSWER m = {};
-    m.head.size = GIFT_ANSWER_SIZE;
-    m.head.code = MSG_INPUT_BOX_ANSWER;
-    std::snprintf(m.itemName, sizeof m.itemName, "%s", "gold");
-    std::snprintf(m.text, sizeof m.text, "%s", "Gold for the road");
-    m.nextCode = ITEM_CODE_GOLD;
-    m.nextValue = 1000;
-    RecvTradeMessage(nullptr, &m, GIFT_ANSWER_SIZE);
-    ASSERT_EQ(MessageBoxState.reward.open, 1);
-}
-
 // A press on a window's button is the window's alone: the button acts, and the player, who stood,
 // stands where he stood.
 TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
@@ -620,7 +604,6 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
     ScopedBytes<decltype(PartyListNames)> whisperNames{PartyListNames};
     ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
     ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
-    ScopedBytes<sMESSAGE_BOX_STATE> boxes{MessageBoxState};
     ScopedValue<bool> settingsOpen{SettingsWindow::IsOpen};
     ScopedValue<int32_t> settingsTab{SettingsWindow::CurrentTab};
     ScopedValue<int> chatMode{ChatMode}, chatScroll{ChatHistoryScroll};
@@ -664,8 +647,6 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
          AskForATrade,
          {659, 44},
          [] { return TradeWindow::requestPending == 0; }},
-        {"the gift offer's Yes", OfferAGift, {195, 347}, [] { return MessageBoxState.reward.open == 0; }},
-        {"the gift offer's No", OfferAGift, {265, 347}, [] { return MessageBoxState.reward.open == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
