@@ -6,6 +6,7 @@
 #include "base/string_utils.h"
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
+#include "gamedata/starting_stats.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "world/run_length.h"
@@ -533,27 +534,58 @@ TEST_F(SampleAreasTest, EveryClassCanLearnAndPressASkillWithinHisSecondHour) {
     }
 }
 
-// The first aging of the gift's weapon: a shop in town sells the sheltoms it takes (two Bronze, two
-// Iron and a Tempered), the server's own rule ages the weapon with them, and the gift's gold pays
-// for the weapon, the stones and the fee with the castle's tax.
-TEST_F(SampleAreasTest, TheTownSellsTheFirstAgingOfTheGiftWeaponForTheGiftGold) {
-    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+// The sample's welcome gift: its weapon (the first item it names) and its gold.
+struct WelcomeGift {
+    const sDEF_ITEMINFO* weapon = nullptr;
+    int64_t gold = 0;
+};
+WelcomeGift ReadWelcomeGift() {
+    WelcomeGift gift;
     std::FILE* f = std::fopen((std::filesystem::path(GAME_DATA_DIR) / "Present.dat").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
+    if (!f) return gift;
     std::string text(PRESENT_FILE_MAX, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), f));
     std::fclose(f);
     auto gifts = std::make_unique<sGIFT_LIST>();
     rsParseGiftList(text.data(), text.size(), gifts.get());
-    const sDEF_ITEMINFO* weapon = nullptr;
-    int64_t gold = 0;
     for (int i = 0; i < gifts->count; ++i) {
         const sGIFT_ENTRY& g = gifts->entries[i];
         if (g.code == GIFT_CODE_MONEY)
-            gold += g.amountValue;
-        else if (const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(g.code); def && !weapon)
-            weapon = def;
+            gift.gold += g.amountValue;
+        else if (const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(g.code); def && !gift.weapon)
+            gift.weapon = def;
     }
+    return gift;
+}
+
+// The gift's weapon is one a new character of every class can wield at once: he fights his first
+// hours with it, not bare-handed (one who could not wield it fought 34 minutes bare-handed and
+// died 13 times on the way to level 3).
+TEST_F(SampleAreasTest, EveryNewCharacterCanWieldTheGiftWeapon) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    const sDEF_ITEMINFO* weapon = ReadWelcomeGift().weapon;
+    ASSERT_NE(weapon, nullptr) << "the gift holds a weapon";
+    for (int classCode = 1; classCode <= 11; ++classCode) {
+        const int32_t* start = StartingStatsOf(classCode);
+        if (!start) continue;
+        SCOPED_TRACE(classCode);
+        EXPECT_LE(weapon->item.reqLevel, 1);
+        EXPECT_LE(weapon->item.reqStrength, start[0]);
+        EXPECT_LE(weapon->item.reqSpirit, start[1]);
+        EXPECT_LE(weapon->item.reqTalent, start[2]);
+        EXPECT_LE(weapon->item.reqAgility, start[3]);
+        EXPECT_LE(weapon->item.reqHealth, start[4]);
+    }
+}
+
+// The first aging of the gift's weapon: a shop in town sells the sheltoms it takes (two Bronze, two
+// Iron and a Tempered), the server's own rule ages the weapon with them, and the gift's gold pays
+// for the weapon, the stones and the fee with the castle's tax.
+TEST_F(SampleAreasTest, TheTownSellsTheFirstAgingOfTheGiftWeaponForTheGiftGold) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    const WelcomeGift gift = ReadWelcomeGift();
+    const sDEF_ITEMINFO* weapon = gift.weapon;
+    const int64_t gold = gift.gold;
     ASSERT_NE(weapon, nullptr) << "the gift holds a weapon";
     const int tax = GetCastleTaxPercent();
     int64_t spent = 0;
