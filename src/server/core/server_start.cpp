@@ -135,6 +135,17 @@ template <class T> T* AllocZeroed(size_t count) {
     return static_cast<T*>(calloc(count, sizeof(T)));
 }
 
+// The unit table's memory, kept for the process's life once allocated: a server started again in
+// the same process (the tests start hundreds) clears the 44 MB it has, where a fresh allocation
+// faulted in as many new pages each time, which cost several times the clearing.
+smUNIT* UnitTableStore = nullptr;
+
+smUNIT* ZeroedUnitTable() {
+    if (!UnitTableStore) return UnitTableStore = AllocZeroed<smUNIT>(SERVER_UNIT_COUNT);
+    std::memset(static_cast<void*>(UnitTableStore), 0, sizeof(smUNIT) * SERVER_UNIT_COUNT);
+    return UnitTableStore;
+}
+
 } // namespace
 
 void AddServerTrayIcon() {}
@@ -192,9 +203,8 @@ int AllocServerMemory() {
     ForgetEventPayments();
     ForgetGrandFuryFight();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
-    // The unit table starts all zero (InitServerUnits then readies each unit): calloc's fresh pages
-    // are zero already, where clearing each record wrote the table's 44 MB on every start.
-    ServerUnits = AllocZeroed<smUNIT>(SERVER_UNIT_COUNT);
+    // The unit table starts all zero (InitServerUnits then readies each unit).
+    ServerUnits = ZeroedUnitTable();
     if (!PlayerTable || !NoticeRing || !ServerUnits) {
         Logger::Instance()->Log(LOG_ERROR, "server: the server tables could not be allocated");
         FreeServerMemory();
@@ -226,10 +236,9 @@ int FreeServerMemory() {
 }
 
 namespace {
-// The unit table, which the shutdown frees itself. Its records hold nothing that needs releasing:
-// the server keeps every model it loaded in the caches.
+// The unit table, which the shutdown lets go itself (its memory stays for the next start). Its
+// records hold nothing that needs releasing: the server keeps every model it loaded in the caches.
 void FreeServerUnits() {
-    free(ServerUnits);
     ServerUnits = nullptr;
 }
 
