@@ -47,9 +47,7 @@ class LinkGlobalsGuard {
           loginStatus_(LoginStatus), chatShow_(ChatShowCounter), chatScroll_(ChatHistoryScroll),
           chatMode_(ChatMode), tradeOpen_(TradeWindow::isOpen), tradePartner_(TradeWindow::partnerId),
           quit_(QuitRequested), replies_{CharListReply, ServerListReply, LoginReply, CharSelectReply},
-          flag_(ClientFlagWord), gameClock_(GameClock),
-          units_(reinterpret_cast<const BYTE*>(OtherUnits),
-                 reinterpret_cast<const BYTE*>(OtherUnits) + sizeof OtherUnits) {
+          flag_(ClientFlagWord), gameClock_(GameClock), units_(OtherUnits, sizeof OtherUnits) {
         std::memcpy(areaTable_, AreaServerTable, sizeof areaTable_);
     }
     ~LinkGlobalsGuard() {
@@ -84,7 +82,6 @@ class LinkGlobalsGuard {
         CharSelectReply = replies_[3];
         ClientFlagWord = flag_;
         GameClock = gameClock_;
-        std::memcpy(static_cast<void*>(OtherUnits), units_.data(), units_.size());
     }
     LinkGlobalsGuard(const LinkGlobalsGuard&) = delete;
     LinkGlobalsGuard& operator=(const LinkGlobalsGuard&) = delete;
@@ -107,7 +104,7 @@ class LinkGlobalsGuard {
     const void* replies_[4];
     int32_t flag_;
     DWORD gameClock_;
-    std::vector<BYTE> units_;
+    testing_support::SavedBytes units_; // put back once the destructor has put back the rest
     BYTE areaTable_[AREA_SERVER_TABLE_SIZE];
 };
 

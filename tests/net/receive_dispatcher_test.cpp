@@ -61,18 +61,8 @@ using namespace net_test;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
-// Puts a global's bytes back when the test ends (the unit table is large: kept on the heap).
-class Saved {
-  public:
-    Saved(void* at, size_t size) : at_(at), bytes_(static_cast<BYTE*>(at), static_cast<BYTE*>(at) + size) {}
-    ~Saved() { std::memcpy(at_, bytes_.data(), bytes_.size()); }
-    Saved(const Saved&) = delete;
-    Saved& operator=(const Saved&) = delete;
-
-  private:
-    void* at_;
-    Bytes bytes_;
-};
+// Puts a global's bytes back when the test ends.
+using Saved = testing_support::SavedBytes;
 
 // A unit bundle of the sub-messages.
 Bytes Bundle(const std::vector<Bytes>& subs) {

@@ -9,6 +9,7 @@
 #include "net/received_items.h"
 #include "messages/unit_finders.h"
 #include "skills/skill_services.h"
+#include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/world_services.h"
@@ -24,10 +25,6 @@ namespace {
 class UnitFindersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        units_.assign(reinterpret_cast<BYTE*>(OtherUnits),
-                      reinterpret_cast<BYTE*>(OtherUnits) + sizeof OtherUnits);
-        items_.assign(reinterpret_cast<BYTE*>(DropItems),
-                      reinterpret_cast<BYTE*>(DropItems) + sizeof DropItems);
         player_ = PlayerUnit;
         saveSent_ = dwSaveSentTime;
         for (smUNIT& u : OtherUnits)
@@ -42,8 +39,6 @@ class UnitFindersTest : public ::testing::Test {
         dying_.stateCode = MOTION_STATE_DIE;
     }
     void TearDown() override {
-        std::memcpy(static_cast<void*>(OtherUnits), units_.data(), units_.size());
-        std::memcpy(static_cast<void*>(DropItems), items_.data(), items_.size());
         PlayerUnit = player_;
         dwSaveSentTime = saveSent_;
     }
@@ -59,7 +54,7 @@ class UnitFindersTest : public ::testing::Test {
         return &u;
     }
 
-    std::vector<BYTE> units_, items_;
+    testing_support::SavedBytes units_{OtherUnits, sizeof OtherUnits}, items_{DropItems, sizeof DropItems};
     smUNIT* player_;
     DWORD saveSent_;
     std::unique_ptr<smUNIT> own_;

@@ -6,6 +6,10 @@
 #include "platform/display/present.h"
 #include "win32_window.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace testing_support {
 
 struct ScopedDeviceGlobals::Saved {
@@ -39,6 +43,59 @@ ScopedDeviceGlobals::~ScopedDeviceGlobals() {
     TextFont = saved_->font;
     TextFontBold = saved_->fontBold;
     delete saved_;
+}
+
+namespace {
+
+// The buffers of the copies that were put back, for the next copies (by size, smallest first
+// taken). The process keeps them: the same tables are guarded test after test.
+struct FreeBuffer {
+    size_t capacity;
+    std::unique_ptr<unsigned char[]> bytes;
+};
+std::mutex FreeBuffersLock;
+std::vector<FreeBuffer>& FreeBuffers() {
+    static auto* buffers = new std::vector<FreeBuffer>();
+    return *buffers;
+}
+
+unsigned char* TakeBuffer(size_t size, size_t* capacity) {
+    std::lock_guard<std::mutex> lock(FreeBuffersLock);
+    std::vector<FreeBuffer>& free = FreeBuffers();
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if (it->capacity >= size && (best == free.end() || it->capacity < best->capacity)) best = it;
+    if (best == free.end()) {
+        *capacity = size;
+        return new unsigned char[size ? size : 1];
+    }
+    *capacity = best->capacity;
+    unsigned char* bytes = best->bytes.release();
+    free.erase(best);
+    return bytes;
+}
+
+void GiveBackBuffer(unsigned char* bytes, size_t capacity) {
+    std::lock_guard<std::mutex> lock(FreeBuffersLock);
+    FreeBuffers().push_back({capacity, std::unique_ptr<unsigned char[]>(bytes)});
+}
+
+} // namespace
+
+SavedBytes::SavedBytes(void* at, size_t size) : at_(at), size_(size), capacity_(0), copy_(nullptr) {
+    copy_ = TakeBuffer(size, &capacity_);
+    std::memcpy(copy_, at, size);
+}
+
+SavedBytes::SavedBytes(SavedBytes&& other) noexcept
+    : at_(other.at_), size_(other.size_), capacity_(other.capacity_), copy_(other.copy_) {
+    other.copy_ = nullptr;
+}
+
+SavedBytes::~SavedBytes() {
+    if (!copy_) return;
+    std::memcpy(at_, copy_, size_);
+    GiveBackBuffer(copy_, capacity_);
 }
 
 struct ScopedConfig::Saved {

@@ -50,6 +50,29 @@ template <class T> class ScopedBytes {
     alignas(T) unsigned char old_[sizeof(T)];
 };
 
+// A region's bytes as they were, put back when the object goes: for the tables too large for
+// ScopedBytes's copy inside the object (the unit tables are tens of megabytes). The copy is made
+// with memcpy into a buffer the process keeps for the next one: a fresh buffer at each test
+// faulted in every page of it, and copying into a vector goes through the address sanitizer's
+// memmove, which moves a byte at a time.
+class SavedBytes {
+  public:
+    SavedBytes(void* at, size_t size);
+    ~SavedBytes();
+    SavedBytes(SavedBytes&& other) noexcept;
+    SavedBytes(const SavedBytes&) = delete;
+    SavedBytes& operator=(const SavedBytes&) = delete;
+    SavedBytes& operator=(SavedBytes&&) = delete;
+    const unsigned char* data() const { return copy_; }
+    size_t size() const { return size_; }
+
+  private:
+    void* at_;
+    size_t size_;
+    size_t capacity_;
+    unsigned char* copy_;
+};
+
 // A global a class names through a reference to another file's storage is guarded as that
 // storage.
 template <class T> class ScopedBytes<T&> : public ScopedBytes<T> {

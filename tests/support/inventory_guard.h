@@ -11,6 +11,7 @@
 #include "items/item_windows.h"
 #include "items/stat_bonus.h"
 #include "items/timed_item_list.h"
+#include "support/guards.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,8 +66,9 @@ class InventoryGuard {
         BagOriginY = 436;
     }
     ~InventoryGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            std::memcpy(it->at, it->bytes.data(), it->bytes.size());
+        // The last kept first, as they were kept.
+        while (!saved_.empty())
+            saved_.pop_back();
         TimedItemList = timedItems_;
     }
     InventoryGuard(const InventoryGuard&) = delete;
@@ -75,14 +77,10 @@ class InventoryGuard {
   private:
     template <class T> void Keep(T& global, bool clear) {
         auto* p = reinterpret_cast<uint8_t*>(&global);
-        saved_.push_back({&global, std::vector<uint8_t>(p, p + sizeof(T))});
+        saved_.emplace_back(p, sizeof(T));
         if (clear) std::memset(p, 0, sizeof(T));
     }
-    struct Saved {
-        void* at;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Saved> saved_;
+    std::vector<SavedBytes> saved_;
     std::vector<sItemTime> timedItems_;
 };
 
