@@ -196,10 +196,9 @@ class WindowStateTest : public shell_test::ShellFixture {
             if (SUCCEEDED(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY))) {
                 img.pixels.resize(size_t(img.width) * size_t(img.height));
                 for (int y = 0; y < img.height; ++y)
-                    for (int x = 0; x < img.width; ++x)
-                        img.pixels[size_t(y) * img.width + x] =
-                            0xFF000000u |
-                            static_cast<const uint32_t*>(lr.pBits)[size_t(y) * (lr.Pitch / 4) + x];
+                    std::memcpy(img.pixels.data() + size_t(y) * img.width,
+                                static_cast<const uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch,
+                                size_t(img.width) * 4);
                 texture->UnlockRect(0);
             }
             texture->Release();
@@ -207,11 +206,16 @@ class WindowStateTest : public shell_test::ShellFixture {
         return img;
     }
 
-    // Opaque colours only: the window shows colour, the back buffer's alpha byte is not shown.
-    static std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
-        for (uint32_t& p : pixels)
-            p |= 0xFF000000u;
-        return pixels;
+    // Whether two pictures show the same colours: the window shows colour, the back buffer's alpha
+    // byte is not shown. (A plain loop over the words: copies of pictures of up to 3200 x 2200 made
+    // opaque cost the suite more than drawing them.)
+    static bool SameColours(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size()) return false;
+        const uint32_t* p = a.data();
+        const uint32_t* q = b.data();
+        for (size_t i = 0, n = a.size(); i < n; ++i)
+            if ((p[i] ^ q[i]) & 0x00FFFFFFu) return false;
+        return true;
     }
 
     void CheckAgreement(const std::string& what) {
@@ -223,7 +227,7 @@ class WindowStateTest : public shell_test::ShellFixture {
         EXPECT_EQ(back.height, int(d3dpp.BackBufferHeight)) << what;
         ASSERT_EQ(shown.width, back.width) << what;
         ASSERT_EQ(shown.height, back.height) << what;
-        EXPECT_TRUE(Opaque(shown.pixels) == Opaque(back.pixels)) << what;
+        EXPECT_TRUE(SameColours(shown.pixels, back.pixels)) << what;
         // Maximised without the automatic adjustment, a window shows its old frame stretched; a
         // minimised one shows nothing.
         const LONG style = GetWindowLongA(MainWindow, GWL_STYLE);
@@ -245,7 +249,7 @@ class WindowStateTest : public shell_test::ShellFixture {
         const Image shot = Screenshot();
         ASSERT_EQ(shot.width, shown.width) << what;
         ASSERT_EQ(shot.height, shown.height) << what;
-        EXPECT_TRUE(shot.pixels == Opaque(Shown().pixels)) << what;
+        EXPECT_TRUE(SameColours(shot.pixels, Shown().pixels)) << what;
     }
 };
 
