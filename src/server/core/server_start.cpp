@@ -56,6 +56,8 @@
 #include <new>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 CRITICAL_SECTION csServerUpdate;
 HWND ServerWindow = nullptr;
 smUNIT* ServerUnits = nullptr;
@@ -142,6 +144,7 @@ smUNIT* UnitTableStore = nullptr;
 
 smUNIT* ZeroedUnitTable() {
     if (!UnitTableStore) return UnitTableStore = AllocZeroed<smUNIT>(SERVER_UNIT_COUNT);
+    ASAN_UNPOISON_MEMORY_REGION(UnitTableStore, sizeof(smUNIT) * SERVER_UNIT_COUNT);
     std::memset(static_cast<void*>(UnitTableStore), 0, sizeof(smUNIT) * SERVER_UNIT_COUNT);
     return UnitTableStore;
 }
@@ -239,6 +242,9 @@ namespace {
 // The unit table, which the shutdown lets go itself (its memory stays for the next start). Its
 // records hold nothing that needs releasing: the server keeps every model it loaded in the caches.
 void FreeServerUnits() {
+    // Between runs the memory is out of bounds to the address sanitizer, as a freed table was: a
+    // unit pointer kept past the shutdown is still caught.
+    if (UnitTableStore) ASAN_POISON_MEMORY_REGION(UnitTableStore, sizeof(smUNIT) * SERVER_UNIT_COUNT);
     ServerUnits = nullptr;
 }
 
