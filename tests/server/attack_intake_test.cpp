@@ -189,6 +189,66 @@ TEST_F(AttackIntakeTest, ASkillNotLearnedAtItsLevelChangesNothing) {
     }
 }
 
+int RollLow(int a, int) {
+    return a;
+}
+
+// A Mechanician's Mechanic Bomb at level 1 as his client sends it when the bomb lands: centred on
+// the monster it was thrown at, naming it first and listing it. The monster is the sample's Mire
+// Crawler (60 life, a mutant, absorbing 1 in 100). The skill number 27 has the step 11, which the
+// server takes only from level 39: the sample's level-12 Mechanician, who learned it at 12 and
+// paid its mana, strikes nothing. From 39 on it strikes half a 12..20 roll, one half more on a
+// mutant.
+TEST_F(AttackIntakeTest, AMechanicBombStrikesTheMonsterItLandsOnFromTheLevelItsStepAsks) {
+    constexpr int kClass = 2, kBomb = 27;
+    p->CharInfo.classCode = kClass;
+    const int row = GetSkillRow(kClass, GetCastSkillCode(kClass, kBomb));
+    ASSERT_NE(row, 0);
+    p->RecordState.skillLevels[row] = 1;
+    struct Case {
+        const char* what;
+        int level;
+        int (*roll)(int, int);
+        int lifeLost;
+    };
+    const Case cases[] = {
+        {"the sample's level 12", 12, &RollHigh, 0},
+        {"level 38", 38, &RollHigh, 0},
+        {"level 39, the low roll: 12 / 2 and a half more", 39, &RollLow, 9},
+        {"level 39, the high roll: 20 / 2 and a half more", 39, &RollHigh, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedValue roll(SkillRoll, c.roll);
+        p->CharInfo.level = c.level;
+        smUNIT* crawler = Monster(0x100, 30, 0);
+        crawler->smCharInfo.life = crawler->smCharInfo.lifeMax = 60;
+        crawler->smCharInfo.level = 3;
+        crawler->smCharInfo.absorb = 1;
+        crawler->smCharInfo.unitSubtype = UNIT_SUBTYPE_MUTANT;
+        sAREA_ATTACK bomb = MakeAreaAttack();
+        bomb.head.size = AreaAttackSize(1);
+        bomb.attacker = kSerial;
+        bomb.x = crawler->pX;
+        bomb.y = crawler->pY;
+        bomb.z = crawler->pZ;
+        bomb.attackMin = bomb.attackMax = 100;
+        bomb.attackCode = kBomb | (1 << 8);
+        bomb.serial = ++attackSerial;
+        bomb.field = kCombatField;
+        bomb.primaryTarget = static_cast<int32_t>(crawler->serverId);
+        bomb.count = 1;
+        bomb.targets[0] = static_cast<int32_t>(crawler->serverId);
+        std::vector<BYTE> m(AreaAttackSize(1));
+        std::memcpy(m.data(), &bomb, m.size());
+        EXPECT_TRUE(Send(m));
+        EXPECT_EQ(60 - crawler->smCharInfo.life, c.lifeLost);
+        p->pFocus = nullptr;
+        RemoveAreaMonster(area, crawler);
+        crawler->inUse = 0;
+    }
+}
+
 TEST_F(AttackIntakeTest, AreaAttacksOfAnySizeInTheRowAreTaken) {
     struct Case {
         const char* what;

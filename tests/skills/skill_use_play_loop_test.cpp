@@ -250,5 +250,73 @@ TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtons
     }
 }
 
+// The sample's Mechanician (level 12, talent 12, 51 mana) with Mechanic Bomb at level 1 on the
+// right button, pressed on a monster within the bomb's reach: the press takes the level's 8 mana
+// once, starts the bomb's motion and empties the charge. Its period is 73 + 3 x 1 - 12 / 3 = 72,
+// held to 70: a gauge point every 35 steps, full after 35 x 35 steps (17.5 s). The presses made
+// while it fills (five, 2.5 s apart, and one a step before it is full) take no mana and start
+// nothing, so no attack can follow; the press on the step it is full throws again.
+TEST_F(SkillPlayLoopTest, AMechanicBombPaysItsManaOnceAndWaitsForItsChargeBeforeTheNextThrow) {
+    constexpr int kFullSteps = 35 * 35, kPressEvery = 175;
+    ScopedValue<int> mode(GameMode, 2);
+    ScopedValue<int> clicks(ClickCounter);
+    SetClass(CLASS_MECHANICIAN);
+    Info().level = 12;
+    Info().talent = 12;
+    SetStats(180, 51, 100);
+    SkillRecord& bomb = Skill(0x01010002, 1);
+    // Charged as the window leaves a skill it has filled.
+    bomb.nChargePeriod = 70;
+    bomb.nChargeGauge = bomb.nChargeTarget = 35;
+    SelectedLeftSkill = &PlayerSkillList[0];
+    SelectedRightSkill = &bomb;
+    auto press = [&] {
+        ClearPlayerTarget();
+        player_->SetMotionIndex(STAND, 0);
+        player_->motionEvent = 0;
+        smUNIT& monster = Monster(3, 777, 30);
+        monster.lastUpdateTime = GameClock;
+        lpHoverChar = &monster;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        lpHoverChar = nullptr;
+        if (State() == MOTION_STAND) Step();
+    };
+    // The interface's frame charges the skills once a step.
+    auto charge = [](int steps) {
+        for (int i = 0; i < steps; ++i)
+            SkillWindow::UpdateSkillCharge();
+    };
+    const int attacksBefore = Taken(MSG_ATTACK), areasBefore = Taken(MSG_AREA_ATTACK);
+
+    press();
+    EXPECT_EQ(State(), MOTION_SKILL);
+    EXPECT_EQ(player_->motionEvent, 27 | 1 << 8);
+    EXPECT_EQ(GetPlayerMana(), 51 - 8);
+    EXPECT_EQ(bomb.nChargePeriod, 0) << "the use empties the charge";
+
+    int charged = 0;
+    for (int again = 1; again <= 5; ++again) {
+        SCOPED_TRACE(testing::Message() << "press " << again << " after " << again * kPressEvery << " steps");
+        charge(kPressEvery);
+        charged += kPressEvery;
+        press();
+        EXPECT_EQ(State(), MOTION_STAND);
+        EXPECT_EQ(player_->motionEvent, 0);
+        EXPECT_EQ(GetPlayerMana(), 51 - 8);
+    }
+    charge(kFullSteps - 1 - charged);
+    press();
+    EXPECT_EQ(State(), MOTION_STAND) << "a step before the charge is full";
+    EXPECT_EQ(GetPlayerMana(), 51 - 8);
+    EXPECT_EQ(Taken(MSG_ATTACK), attacksBefore);
+    EXPECT_EQ(Taken(MSG_AREA_ATTACK), areasBefore);
+
+    charge(1);
+    press();
+    EXPECT_EQ(State(), MOTION_SKILL);
+    EXPECT_EQ(player_->motionEvent, 27 | 1 << 8);
+    EXPECT_EQ(GetPlayerMana(), 51 - 2 * 8);
+}
+
 } // namespace
 } // namespace skills_test
