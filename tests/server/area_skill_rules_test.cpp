@@ -67,11 +67,14 @@ TEST_F(AreaSkillTest, CharacterLevelByTheNumbersStep) {
     struct Case {
         int classCode, number, level, learned, expected;
     } cases[] = {
-        {2, 42, 30, 10, 0},                                         // step 10 needs 39
-        {2, 42, 38, 10, 0}, {2, 42, 39, 10, 1}, {1, 45, 8, 10, 0},  // step 13 needs 59
-        {1, 45, 58, 10, 0}, {1, 45, 59, 10, 1}, {1, 44, 39, 10, 1}, // step 12
-        {2, 27, 38, 10, 0},                                         // step 11
-        {2, 27, 39, 10, 1}, {1, 76, 59, 10, 1},                     // step 12
+        // A mended rule: a skill's tier (the number's high bits) picks its band where that asks
+        // less than the low bits' band (10 to 13 in every skill's number: 39 or 59 of every skill).
+        {2, 27, 8, 10, 0},  {2, 27, 9, 10, 1},  {1, 29, 9, 10, 1},  // the first tier needs 9
+        {2, 42, 18, 10, 0}, {2, 42, 19, 10, 1}, {1, 45, 18, 10, 0}, // the second 19
+        {1, 45, 19, 10, 1}, {1, 44, 30, 10, 1},                     // (low bits 13 asked 59)
+        {2, 58, 38, 10, 0}, {2, 58, 39, 10, 1},                     // the third 39
+        {1, 76, 38, 10, 0}, {1, 76, 39, 10, 1},                     // later tiers: the low bits' 39
+        {1, 77, 58, 10, 0}, {1, 77, 59, 10, 1},                     // or 59
         {4, 58, 1, 10, 1},                                          // classes 4 and 7 pass the level rule
         {7, 90, 1, 10, 1},  {5, 26, 1, 10, 1},                      // so do numbers 26 and 43
         {4, 43, 1, 10, 1},  {1, 44, 80, 0, 0},                      // but only a learned skill
@@ -89,11 +92,13 @@ TEST_F(AreaSkillTest, CharacterLevelByTheNumbersStep) {
     EXPECT_EQ(HasSkillLevelFor(nullptr, 44), 0);
 }
 
-TEST_F(AreaSkillTest, StepTenSkillAtLevelThirtyRefusedAtThirtyNineTaken) {
-    Be(2, 30);
+// A second-tier skill (number 42, low bits 10) below its band is refused and from it taken (the
+// mended band: the low bits asked level 39).
+TEST_F(AreaSkillTest, ASecondTierSkillAtLevelEighteenIsRefusedAtNineteenTaken) {
+    Be(2, 18);
     Learn(42);
     EXPECT_EQ(Evaluate({Skill(42, 1)}), 0);
-    Be(2, 39);
+    Be(2, 19);
     Learn(42);
     EXPECT_EQ(Evaluate({Skill(42, 1)}), 1);
 }

@@ -195,11 +195,11 @@ int RollLow(int a, int) {
 
 // A Mechanician's Mechanic Bomb at level 1 as his client sends it when the bomb lands: centred on
 // the monster it was thrown at, naming it first and listing it. The monster is the sample's Mire
-// Crawler (60 life, a mutant, absorbing 1 in 100). The skill number 27 has the step 11, which the
-// server takes only from level 39: the sample's level-12 Mechanician, who learned it at 12 and
-// paid its mana, strikes nothing. From 39 on it strikes half a 12..20 roll, one half more on a
-// mutant.
-TEST_F(AttackIntakeTest, AMechanicBombStrikesTheMonsterItLandsOnFromTheLevelItsStepAsks) {
+// Crawler (60 life, a mutant, absorbing 1 in 100). The skill number 27 is of the first tier, which
+// the server takes from level 9 (a mended band: its low bits, 11, asked level 39, and the sample's
+// level-12 Mechanician, who learned it at 12 and paid its mana, struck nothing). It strikes half a
+// 12..20 roll, one half more on a mutant.
+TEST_F(AttackIntakeTest, AMechanicBombStrikesTheMonsterItLandsOnFromTheLevelItsTierAsks) {
     constexpr int kClass = 2, kBomb = 27;
     p->CharInfo.classCode = kClass;
     const int row = GetSkillRow(kClass, GetCastSkillCode(kClass, kBomb));
@@ -212,10 +212,10 @@ TEST_F(AttackIntakeTest, AMechanicBombStrikesTheMonsterItLandsOnFromTheLevelItsS
         int lifeLost;
     };
     const Case cases[] = {
-        {"the sample's level 12", 12, &RollHigh, 0},
-        {"level 38", 38, &RollHigh, 0},
-        {"level 39, the low roll: 12 / 2 and a half more", 39, &RollLow, 9},
-        {"level 39, the high roll: 20 / 2 and a half more", 39, &RollHigh, 15},
+        {"level 8", 8, &RollHigh, 0},
+        {"level 9, the low roll: 12 / 2 and a half more", 9, &RollLow, 9},
+        {"the sample's level 12, the high roll: 20 / 2 and a half more", 12, &RollHigh, 15},
+        {"level 39, the high roll", 39, &RollHigh, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

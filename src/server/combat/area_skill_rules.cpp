@@ -8,6 +8,7 @@
 #include "server/rules/player_combat_values.h"
 #include "units/unit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -483,10 +484,18 @@ int HasSkillLevelFor(rsPLAYINFO* player, int skillNumber) {
     const int classCode = player->CharInfo.classCode;
     if (classCode != 4 && classCode != 7 && skillNumber != 26 && skillNumber != 43) {
         const int step = skillNumber & 15;
-        const int needed = step >= 1 && step <= 4    ? 9
-                           : step >= 5 && step <= 8  ? 19
-                           : step >= 9 && step <= 12 ? 39
-                                                     : 59;
+        const int stepBand = step >= 1 && step <= 4    ? 9
+                             : step >= 5 && step <= 8  ? 19
+                             : step >= 9 && step <= 12 ? 39
+                                                       : 59;
+        // Mend: the band was read from the number's low four bits alone, which are 10 to 13 for
+        // every skill (a skill's number is its tier times 16, plus 9, plus its place in the tier):
+        // every skill asked level 39 or 59, and one learned at level 10 struck nothing for 29
+        // levels while its mana was paid. The four bands are the tiers' (the trainer teaches them
+        // from 10, 20, 40 and 60), so a skill asks its tier's band where that is the lower.
+        const int tier = skillNumber >> 4;
+        const int tierBand = tier <= 1 ? 9 : tier == 2 ? 19 : tier == 3 ? 39 : 59;
+        const int needed = std::min(stepBand, tierBand);
         if (player->CharInfo.level < needed) return 0;
     }
     // Mend: the skill number is the client's word, and the character's level alone would let it use
