@@ -48,6 +48,7 @@
 #include "widgets/message_box.h"
 #include "widgets/window.h"
 #include "interface/interface_states.h"
+#include "interface/item_flow.h"
 #include "messages/chat_filters.h"
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
@@ -1069,12 +1070,14 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         POINT aim{};
         bool pressed = false;
         int presses = 0, aims = 0, busy = 0, awaited = 0;
+        std::string lastShown; // what stood between the last press and a talk, read the frame after
         uint32_t talksBefore = AttackSerial;
         DWORD talkedAt = 0;
         std::chrono::steady_clock::time_point talkedAtReal{};
         const bool reached = FramesUntil(
             [&] {
                 if (pressed) {
+                    lastShown = PressShown(aim) + ", a window took it " + std::to_string(WindowClickTaken);
                     plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
                     pressed = false;
                 }
@@ -1119,7 +1122,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                       std::to_string(aim.x) + ", " + std::to_string(aim.y) + ", " + std::to_string(busy) +
                       " frames with a target or an action, " + std::to_string(awaited) +
                       " awaiting the answer to a talk; over " +
-                      (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit");
+                      (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit") +
+                      "; after the last press: " + lastShown;
         return reached;
     }
 
