@@ -17,6 +17,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/main_bar.h"
+#include "interface/message_box.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "interface/quest_window.h"
@@ -426,6 +427,9 @@ bool WindowTakesClick(int x, int y) {
     // buttons, the trade request box's accept and decline: an accept that walked the player away
     // from the one who asked was refused for the distance).
     if (MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y) || TradeRequestButtonAt(x, y)) return true;
+    // Mend: the special boxes were left out too: the Yes or No of the welcome gift offered as a
+    // new character enters (and the star box's buttons) also walked him off toward the pointer.
+    if (SpecialBoxHoldsPoint(x, y)) return true;
     return false;
 }
 

@@ -190,6 +190,9 @@ int AcceptRewardOffer(const char* typedNumber);
 // experience or a potion count by the code), the item's name, the offer's title, and whether a
 // control number must be typed. Any offer shown before is replaced.
 int OpenRewardOffer(uint32_t code, int32_t amount, const char* name, const char* title, int needsNumber);
+// True when one of the special boxes (the reward offer, the vanished-item notice, the star box) is
+// open and its frame covers (x, y).
+bool SpecialBoxHoldsPoint(int x, int y);
 // The 24-byte requests of the boxes (size, code, four values); the last one is kept.
 struct sBOX_REQUEST {
     int32_t size;

@@ -25,8 +25,12 @@ IDirect3DTexture9* MessageBoxTextures[MB_TEX_COUNT];
 
 namespace {
 
-// The reward offer's frame (the clan frame of 4 tiles) and the room its texts keep from its edges.
-constexpr int REWARD_BOX_WIDTH = 2 * CLAN_FRAME_SIDE + 4 * CLAN_FRAME_TILE, REWARD_BOX_MARGIN = 10;
+// The special boxes' frame (the clan frame of 4 by 5 tiles) and the room the reward offer's texts
+// keep from its edges.
+constexpr int SPECIAL_BOX_COLUMNS = 4, SPECIAL_BOX_ROWS = 5;
+constexpr int REWARD_BOX_WIDTH = 2 * CLAN_FRAME_SIDE + SPECIAL_BOX_COLUMNS * CLAN_FRAME_TILE,
+              REWARD_BOX_MARGIN = 10;
+constexpr int SPECIAL_BOX_HEIGHT = CLAN_FRAME_TILE + SPECIAL_BOX_ROWS * CLAN_FRAME_TILE + CLAN_FRAME_BOTTOM;
 
 constexpr DWORD WHITE = 0xFFFFFF;
 
@@ -75,14 +79,14 @@ void DrawSpecialFrames() {
     const sMESSAGE_BOX_STATE& s = MessageBoxState;
     const int ox = SPECIAL_BOX_X, oy = SPECIAL_BOX_Y;
     if (s.vanished.open) {
-        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, SPECIAL_BOX_COLUMNS, SPECIAL_BOX_ROWS);
         DrawItemImage(s.vanished.items[0], ox + 20, oy + 80);
         DrawItemImage(s.vanished.items[1], ox + 70, oy + 102);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23);
         Button(MB_TEX_OK, MB_TEX_OK_HI, s.vanished.okHover, ox + 113, oy + 225);
     }
     if (s.star.open) {
-        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, SPECIAL_BOX_COLUMNS, SPECIAL_BOX_ROWS);
         Texture(MB_TEX_STAR, ox + 60, oy + 60, 32, 32);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23);
         Texture(MB_TEX_TITLE2, ox + 104, oy + 160, 48, 23);
@@ -90,7 +94,7 @@ void DrawSpecialFrames() {
         Texture(s.star.buyHover ? MB_TEX_YES_HI : MB_TEX_YES, ox + 113, oy + 163, 32, 16);
     }
     if (s.reward.open) {
-        ClanInterface::DrawFrameBox(ox, oy, 4, 5);
+        ClanInterface::DrawFrameBox(ox, oy, SPECIAL_BOX_COLUMNS, SPECIAL_BOX_ROWS);
         Texture(MB_TEX_TITLE2, ox + 69, oy + 221, 48, 23);
         Texture(MB_TEX_TITLE2, ox + 139, oy + 221, 48, 23);
         Button(MB_TEX_YES, MB_TEX_YES_HI, s.reward.yesHover, ox + 78, oy + 225);
@@ -180,6 +184,13 @@ void LayOutAmount(int kind, sAMOUNT_BOX& box, char* formatted, int size) {
 }
 
 } // namespace
+
+bool SpecialBoxHoldsPoint(int x, int y) {
+    const sMESSAGE_BOX_STATE& s = MessageBoxState;
+    if (!s.reward.open && !s.vanished.open && !s.star.open) return false;
+    return x >= SPECIAL_BOX_X && x < SPECIAL_BOX_X + REWARD_BOX_WIDTH && y >= SPECIAL_BOX_Y &&
+           y < SPECIAL_BOX_Y + SPECIAL_BOX_HEIGHT;
+}
 
 int RegisterBoxImage(const char* file) {
     return RegisterImage(file, nullptr, 0, 0, 0, 1);

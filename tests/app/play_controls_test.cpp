@@ -10,11 +10,15 @@
 #include "engine/d3d_device.h"
 #include "interface/char_status.h"
 #include "interface/interface_states.h"
+#include "interface/message_box.h"
 #include "interface/party_window.h"
 #include "items/item_windows.h"
+#include "items/prize_box.h"
 #include "net/chat_channels.h"
 #include "net/chat_log.h"
+#include "messages/trade_requests.h"
 #include "net/message_families.h"
+#include "protocol/gift_messages.h"
 #include "protocol/trade_messages.h"
 #include "items/inventory.h"
 #include "items/inventory_window.h"
@@ -594,6 +598,27 @@ static void AskForATrade(PlayControlsTest&) {
     ASSERT_EQ(TradeWindow::requestPending, 1);
 }
 
+// The server offers the account's waiting gift (its answer as the server writes it): the reward
+// offer box shows with its Yes and No.
+static void OfferAGift(PlayControlsTest&) {
+    sGIFT_ANSWER m = {};
+    m.head.size = GIFT_ANSWER_SIZE;
+    m.head.code = MSG_INPUT_BOX_ANSWER;
+    std::snprintf(m.itemName, sizeof m.itemName, "%s", "gold");
+    std::snprintf(m.text, sizeof m.text, "%s", "Gold for the road");
+    m.nextCode = ITEM_CODE_GOLD;
+    m.nextValue = 1000;
+    RecvTradeMessage(nullptr, &m, GIFT_ANSWER_SIZE);
+    ASSERT_EQ(MessageBoxState.reward.open, 1);
+}
+
+// The server's answer that opens the star box (its header alone), drawn where the gift offer is.
+static void OpenTheStarBox(PlayControlsTest&) {
+    const smPACKET_HEADER m{static_cast<int32_t>(sizeof m), MSG_BOX_RESULT};
+    RecvTradeMessage(nullptr, &m, static_cast<int>(sizeof m));
+    ASSERT_EQ(MessageBoxState.star.open, 1);
+}
+
 // A press on a window's button is the window's alone: the button acts, and the player, who stood,
 // stands where he stood.
 TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
@@ -604,6 +629,12 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
     ScopedBytes<decltype(PartyListNames)> whisperNames{PartyListNames};
     ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
     ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
+    // The gift offer fills the prize box and opens the bag beside it; its Yes and the star box
+    // send their answers.
+    ScopedBytes<sMESSAGE_BOX_STATE> boxes{MessageBoxState};
+    ScopedBytes<sPRIZE_BOX> prize{PrizeBox};
+    ScopedBytes<sBOX_ANSWER> boxAnswer{LastBoxAnswer};
+    ScopedValue<int> bag{InventoryWindow::isOpen};
     ScopedValue<bool> settingsOpen{SettingsWindow::IsOpen};
     ScopedValue<int32_t> settingsTab{SettingsWindow::CurrentTab};
     ScopedValue<int> chatMode{ChatMode}, chatScroll{ChatHistoryScroll};
@@ -647,6 +678,9 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
          AskForATrade,
          {659, 44},
          [] { return TradeWindow::requestPending == 0; }},
+        {"the gift offer's Yes", OfferAGift, {195, 347}, [] { return MessageBoxState.reward.open == 0; }},
+        {"the gift offer's No", OfferAGift, {265, 347}, [] { return MessageBoxState.reward.open == 0; }},
+        {"the star box's close", OpenTheStarBox, {230, 347}, [] { return MessageBoxState.star.open == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,6 +689,7 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
         InterfaceMainBar::chatPinned = 0;
         CharStatusState.chatTab = 0;
         CharStatusState.chatSize = 0;
+        InventoryWindow::isOpen = 0;
         Frames(2);
         c.open(*this);
         Frames(2);

@@ -27,6 +27,7 @@
 #include "platform/d3d9_record.h"
 #include "items/inventory_pages.h"
 #include "items/inventory_window.h"
+#include "items/prize_box.h"
 #include "messages/game_save.h"
 #include "net/received_items.h"
 #include "messages/unit_finders.h"
@@ -41,6 +42,7 @@
 #include "screens/start_screen_glue.h"
 #include "interface/guide_pet.h"
 #include "interface/help_box.h"
+#include "interface/message_box.h"
 #include "interface/quest_services.h"
 #include "skills/skill_services.h"
 #include "widgets/game_core.h"
@@ -227,6 +229,9 @@ struct ScenarioGlobals {
     testing_support::WarehouseGuard warehouse;
     ScopedValue<int> saveOwed{SaveOwedAfterAnswer, 0};
     ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
+    // The welcome gift the server offers at each entry fills the prize box (the offer box itself is
+    // the shell's message boxes', which its fixture keeps).
+    ScopedBytes<sPRIZE_BOX> prize{PrizeBox};
     // The chat the scenario says and the box it pins.
     std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =
         std::make_unique<ScopedBytes<smCHAT_LOG_RING>>(ChatLogRing);
@@ -680,6 +685,24 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Frames(100); // the view settles: the camera's goals reached, the field's textures in
         EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
         KeepFrame(framePrefix + "field.png");
+    }
+
+    // The welcome gift the server offers at each entry while it waits in the account's gift file,
+    // declined with the offer box's No (it waits on for a later entry). The box stands over the
+    // left of the view and takes the presses that fall on it, a walk's or a fight's among them.
+    static constexpr POINT kRewardNo{265, 347};
+    void DeclineTheWelcomeGift() {
+        const sREWARD_OFFER& offer = MessageBoxState.reward;
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n"
+                                                                       << ServerLogs();
+        Click(kRewardNo.x, kRewardNo.y);
+        ASSERT_EQ(offer.open, 0) << "the offer box's No left it open";
+        // The offer came with the bag open beside it; the player shuts the bag before he walks
+        // out: while it is open the lower part of the view is the bag's, and a press there on a
+        // monster close in front of him strikes nothing.
+        ASSERT_TRUE(InventoryWindow::isOpen) << "the gift's offer opens the bag";
+        Key('V');
+        ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; })) << "V leaves the bag open";
     }
 
     // --- Walking and fighting, with the pointer and the left button ---

@@ -1,12 +1,13 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town (where it walks, says a line and shouts one and finds
-// both, with the server's relay of the shout, in the pinned chat box; or, in the fight's scenario,
-// walks into the forest by the town and kills the weak monster there: the experience arrives, its
-// drop is picked up, the monsters' hits land), saves and quits; the server is stopped as a service
-// manager stops it and keeps the character, which a second login finds as it was left. A third
-// scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
+// makes a character, enters the home town (where it declines the welcome gift the server offers;
+// then it walks, says a line and shouts one and finds both, with the server's relay of the shout,
+// in the pinned chat box; or, in the fight's scenario, walks into the forest by the town and kills
+// the weak monster there: the experience arrives, its drop is picked up, the monsters' hits land),
+// saves and quits; the server is stopped as a service manager stops it and keeps the character,
+// which a second login finds as it was left. A third scenario holds the button on the weak monster
+// (one strike) and then clicks it to a kill.
 #include "play_against_server_fixture.h"
 
 #include "support/expected_within.h"
@@ -31,6 +32,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     if (fight) {
         ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
@@ -138,6 +140,7 @@ TEST_F(PlayAgainstServerTest, AHeldButtonStrikesOnceAndClicksKillTheWeakMonster)
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
     ASSERT_NO_FATAL_FAILURE(HoldTheButtonOnTheWeakMonster());
     ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());

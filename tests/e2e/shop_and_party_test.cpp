@@ -5,9 +5,9 @@
 //   opens the shop with a title; Oriel walks up, opens her shop with a click on her and buys the
 //   hatchet, every step clicked in the shop windows and the boxes. Both clients, and both records
 //   the server keeps once it stopped, show the hatchet and the gold moved, nothing made or lost;
-// - a party: Tamsin invites Oriel from his portrait, he accepts in the invitation's box, the party
-//   window of each shows both; he leaves with the party window's button, and both windows show
-//   the party gone.
+// - a party: each declines the welcome gift the server offers as he enters; Tamsin invites Oriel
+//   from his portrait, he accepts in the invitation's box, the party window of each shows both; he
+//   leaves with the party window's button, and both windows show the party gone.
 #include "two_players_fixture.h"
 
 #include "app/hud_overlay.h"
@@ -232,6 +232,7 @@ TEST_F(ShopAndPartyTest, OneInvitesTheOtherAcceptsAndLeaves) {
     auto orielSaid = [&] { return SecondPlayerSaid(oriel); };
 
     ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     // From where a new character enters: on a loaded machine the frames come slowly, and the
     // player walks as far in each as the game's clock moved (at most a tenth of a second).
     ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 240s));
@@ -274,6 +275,7 @@ TEST_F(ShopAndPartyTest, OneInvitesTheOtherAcceptsAndLeaves) {
 TEST_F(ShopAndPartyTest, DISABLED_TheInvitedPlayer) {
     if (!RunAsTheSecondPlayer()) GTEST_SKIP() << "run by the party scenario";
     ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     ASSERT_TRUE(FramesUntilMarked("standing", 300s)) << "she never came to the meeting place";
     ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 240s));
     Mark("standing-too");

@@ -69,21 +69,6 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 60s));
     }
 
-    // The welcome gift the server offers at each entry, declined with the offer box's No (it waits
-    // on the server for a later entry): the box stands over the place where the warehouse opens.
-    void DeclineTheWelcomeGift() {
-        const sREWARD_OFFER& offer = MessageBoxState.reward;
-        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n"
-                                                                       << ServerLogs();
-        Click(265, 347);
-        ASSERT_EQ(offer.open, 0) << "the offer box's No left it open";
-        // The offer came with the bag open beside it; the player shuts the bag before he walks
-        // out: while it is open the lower part of the view is the bag's, and a press there on a
-        // monster close in front of him strikes nothing.
-        ASSERT_TRUE(InventoryWindow::isOpen) << "the gift's offer opens the bag";
-        Key('V');
-        ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; })) << "V leaves the bag open";
-    }
     static sITEM* CarriedPotion() {
         for (sITEM& item : InventoryWindow::page1)
             if (item.inUse && IsPotionItemCode(item.info.code)) return &item;

@@ -1,6 +1,7 @@
 // The timed boss event's herald in the home town, against the project's own server: a new character
-// walks up to Orla the Herald in the back row of the town's NPCs and clicks her, and the event window
-// opens with the countdown to the next full hour of the server's clock and the boss of that hour.
+// declines the welcome gift the server offers as he enters, walks up to Orla the Herald in the back
+// row of the town's NPCs and clicks her, and the event window opens with the countdown to the next
+// full hour of the server's clock and the boss of that hour.
 #include "play_against_server_fixture.h"
 
 #include "items/inventory_window.h"
@@ -36,6 +37,7 @@ TEST_F(TownHeraldTest, ANewCharacterOpensTheEventWindowAtOrla) {
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3));
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     ASSERT_NO_FATAL_FAILURE(TalkToOrla());
     // The server's countdown runs to the next full hour; the window has ticked it since.
     const CGrandFury* fury = GetGrandFury();
