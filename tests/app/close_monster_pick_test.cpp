@@ -123,7 +123,8 @@ TEST_F(CloseMonsterTest, AMonsterAgainstThePlayerIsPickedByThePointerAndAttacked
         // The server streams the monster at its place beside the player, still.
         const smVEC3 offset = OffsetFor(c);
         const int x = own->pX + offset.x, z = own->pZ + offset.z;
-        peer->Answer(MSG_UNIT_STATE_PACKED, {net_test::MakeUnitStateBundle({{kMonsterId, x, own->pY, z, 0}})});
+        peer->Answer(MSG_UNIT_STATE_PACKED,
+                     {net_test::MakeUnitStateBundle({{kMonsterId, x, own->pY, z, 0}})});
         ASSERT_TRUE(StreamedUntil(
             [&] {
                 // The stream carries a place to within a unit.
@@ -150,9 +151,7 @@ TEST_F(CloseMonsterTest, AMonsterAgainstThePlayerIsPickedByThePointerAndAttacked
         EXPECT_EQ(lpTargetChar, monster);
         Input(WM_LBUTTONUP, 0, at);
         EXPECT_TRUE(FramesUntil(
-            [&] {
-                return own->motion->stateCode == MOTION_STATE_ATTACK && own->actionTarget == monster;
-            },
+            [&] { return own->motion->stateCode == MOTION_STATE_ATTACK && own->actionTarget == monster; },
             100))
             << "no swing at the monster; motion " << own->motion->stateCode;
         // The swing ends before the next case: the button is up, and the target is let go.
