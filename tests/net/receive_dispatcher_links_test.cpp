@@ -132,7 +132,14 @@ TEST_F(DispatcherLinksTest, AMessageStampsEachLinkItsConnectionServes) {
         {"Extend's own", lpConnExtend, false, false, false, true},
     };
     testing_support::ScopedValue<int32_t> keptFlag{ClientFlagWord, 0};
-    PumpFor(100); // what the links' opening brought is handled first
+    // Each connection's greeting (the peer's first message) is handled first, by the stamps it
+    // leaves on the links its connection serves: a greeting that came late, on a loaded machine,
+    // stamped User's link in the middle of the first case.
+    ASSERT_TRUE(PumpUntil([] {
+        for (const DWORD t : ServerLinks.recvTime)
+            if (!t) return false;
+        return true;
+    }));
     int32_t value = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
