@@ -76,6 +76,22 @@ class SkillPlayLoopTest : public SkillUseTest {
     ScopedValue<int> mouseX_{MousePosX};
     ScopedValue<int> mouseY_{MousePosY};
     ScopedBytes<decltype(KeyDownTable)> keys_{KeyDownTable};
+
+  protected:
+    // The player, standing, presses the right button on a monster within reach (the hover the
+    // world's pass would have made); a skill that starts moves the player a step into it.
+    void PressRightOnAMonster() {
+        ClearPlayerTarget();
+        player_->SetMotionIndex(STAND, 0);
+        player_->motionEvent = 0;
+        player_->attackResult = 0;
+        smUNIT& monster = Monster(3, 777, 30);
+        monster.lastUpdateTime = GameClock;
+        lpHoverChar = &monster;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        lpHoverChar = nullptr;
+        if (State() == MOTION_STAND) Step();
+    }
 };
 
 TEST_F(SkillPlayLoopTest, TheRightButtonsSkillReachesFurtherThanAnAttackAndActsOnTheTarget) {
@@ -223,17 +239,7 @@ TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtons
             WearFor(skill);
             SelectedLeftSkill = &PlayerSkillList[0];
             SelectedRightSkill = &skill;
-            ClearPlayerTarget();
-            player_->SetMotionIndex(STAND, 0);
-            player_->motionEvent = 0;
-            player_->attackResult = 0;
-            smUNIT& monster = Monster(3, 777, 30);
-            monster.lastUpdateTime = GameClock;
-
-            lpHoverChar = &monster;
-            WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
-            lpHoverChar = nullptr;
-            if (State() == MOTION_STAND) Step();
+            PressRightOnAMonster();
             if (player_->attackResult != -1) break;
         }
         EXPECT_EQ(State(), c.state);
@@ -270,17 +276,6 @@ TEST_F(SkillPlayLoopTest, AMechanicBombPaysItsManaOnceAndWaitsForItsChargeBefore
     bomb.nChargeGauge = bomb.nChargeTarget = 35;
     SelectedLeftSkill = &PlayerSkillList[0];
     SelectedRightSkill = &bomb;
-    auto press = [&] {
-        ClearPlayerTarget();
-        player_->SetMotionIndex(STAND, 0);
-        player_->motionEvent = 0;
-        smUNIT& monster = Monster(3, 777, 30);
-        monster.lastUpdateTime = GameClock;
-        lpHoverChar = &monster;
-        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
-        lpHoverChar = nullptr;
-        if (State() == MOTION_STAND) Step();
-    };
     // The interface's frame charges the skills once a step.
     auto charge = [](int steps) {
         for (int i = 0; i < steps; ++i)
@@ -288,7 +283,7 @@ TEST_F(SkillPlayLoopTest, AMechanicBombPaysItsManaOnceAndWaitsForItsChargeBefore
     };
     const int attacksBefore = Taken(MSG_ATTACK), areasBefore = Taken(MSG_AREA_ATTACK);
 
-    press();
+    PressRightOnAMonster();
     EXPECT_EQ(State(), MOTION_SKILL);
     EXPECT_EQ(player_->motionEvent, 27 | 1 << 8);
     EXPECT_EQ(GetPlayerMana(), 51 - 8);
@@ -299,20 +294,20 @@ TEST_F(SkillPlayLoopTest, AMechanicBombPaysItsManaOnceAndWaitsForItsChargeBefore
         SCOPED_TRACE(testing::Message() << "press " << again << " after " << again * kPressEvery << " steps");
         charge(kPressEvery);
         charged += kPressEvery;
-        press();
+        PressRightOnAMonster();
         EXPECT_EQ(State(), MOTION_STAND);
         EXPECT_EQ(player_->motionEvent, 0);
         EXPECT_EQ(GetPlayerMana(), 51 - 8);
     }
     charge(kFullSteps - 1 - charged);
-    press();
+    PressRightOnAMonster();
     EXPECT_EQ(State(), MOTION_STAND) << "a step before the charge is full";
     EXPECT_EQ(GetPlayerMana(), 51 - 8);
     EXPECT_EQ(Taken(MSG_ATTACK), attacksBefore);
     EXPECT_EQ(Taken(MSG_AREA_ATTACK), areasBefore);
 
     charge(1);
-    press();
+    PressRightOnAMonster();
     EXPECT_EQ(State(), MOTION_SKILL);
     EXPECT_EQ(player_->motionEvent, 27 | 1 << 8);
     EXPECT_EQ(GetPlayerMana(), 51 - 2 * 8);
